@@ -1,0 +1,23 @@
+// An RGB picture read from the screen or from a PNG file: 0xRRGGBB per pixel, row-major.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+
+    std::uint32_t At(int x, int y) const
+    {
+        return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
+    }
+};
+
+// Writes an 8-bit RGB PNG with libpng; false (and a reason in error) on failure.
+bool WritePng(const std::string& path, const CImage& image, std::string& error);
+// Reads an 8-bit RGB or RGBA PNG with libpng (alpha dropped); false on failure.
+bool ReadPng(const std::string& path, CImage& image, std::string& error);

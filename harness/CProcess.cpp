@@ -1,0 +1,186 @@
+// Child processes: fork/exec with pipes, polling waits and a clean stop.
+#include "CProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+void Redirect(CProcess::Stream stream, int target, int pipeWrite, const std::string& logPath)
+{
+    switch (stream) {
+    case CProcess::Stream::Inherit:
+        break;
+    case CProcess::Stream::Capture:
+        dup2(pipeWrite, target);
+        break;
+    case CProcess::Stream::Null: {
+        const int fd = open("/dev/null", O_WRONLY);
+        dup2(fd, target);
+        close(fd);
+        break;
+    }
+    case CProcess::Stream::File: {
+        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) {
+            dup2(fd, target);
+            close(fd);
+        }
+        break;
+    }
+    }
+}
+
+int DecodeStatus(int raw)
+{
+    if (WIFEXITED(raw)) {
+        return WEXITSTATUS(raw);
+    }
+    return 128 + WTERMSIG(raw);
+}
+
+} // namespace
+
+CProcess::~CProcess()
+{
+    if (pid > 0 && !status) {
+        Stop();
+    }
+    if (outFd >= 0) {
+        close(outFd);
+    }
+    if (errFd >= 0) {
+        close(errFd);
+    }
+}
+
+bool CProcess::Start(const std::vector<std::string>& argv, const Options& options)
+{
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    if (options.out == Stream::Capture && pipe2(outPipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (options.err == Stream::Capture && pipe2(errPipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        // Never outlive the runner or test that started us, even if it is killed outright.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        Redirect(options.out, STDOUT_FILENO, outPipe[1], options.logPath);
+        Redirect(options.err, STDERR_FILENO, errPipe[1], options.logPath);
+        if (options.passFd >= 0) {
+            fcntl(options.passFd, F_SETFD, 0);
+        }
+        for (const auto& [name, value] : options.env) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> args;
+        args.reserve(argv.size() + 1);
+        for (const auto& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (outPipe[1] >= 0) {
+        close(outPipe[1]);
+        outFd = outPipe[0];
+    }
+    if (errPipe[1] >= 0) {
+        close(errPipe[1]);
+        errFd = errPipe[0];
+    }
+    return true;
+}
+
+void CProcess::Drain(bool block)
+{
+    for (;;) {
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (outFd >= 0) {
+            fds[n++] = {outFd, POLLIN, 0};
+        }
+        if (errFd >= 0) {
+            fds[n++] = {errFd, POLLIN, 0};
+        }
+        if (n == 0 || poll(fds, n, block ? 1000 : 0) <= 0) {
+            return;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            const bool isOut = fds[i].fd == outFd;
+            if (got > 0) {
+                (isOut ? outText : errText).append(buffer, static_cast<std::size_t>(got));
+            } else {
+                close(fds[i].fd);
+                (isOut ? outFd : errFd) = -1;
+            }
+        }
+    }
+}
+
+bool CProcess::Running()
+{
+    if (pid <= 0 || status) {
+        return false;
+    }
+    Drain(false);
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+        status = DecodeStatus(raw);
+        Drain(true);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> CProcess::Wait(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+int CProcess::Stop(int sig)
+{
+    if (Running()) {
+        kill(pid, sig);
+        if (!Wait(std::chrono::seconds(5))) {
+            kill(pid, SIGKILL);
+            Wait(std::chrono::seconds(5));
+        }
+    }
+    return status.value_or(-1);
+}

@@ -1,0 +1,53 @@
+// A child process for the runner and the tests: started with extra environment, output captured or not.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CProcess {
+public:
+    enum class Stream { Inherit, Capture, Null, File };
+
+    struct Options {
+        std::vector<std::pair<std::string, std::string>> env; // set in the child only
+        Stream out = Stream::Inherit;
+        Stream err = Stream::Inherit;
+        std::string logPath;  // where Stream::File writes (stdout and stderr alike)
+        int passFd = -1;      // a descriptor the child keeps open across exec
+    };
+
+    CProcess() = default;
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+    // Stops the child if it still runs.
+    ~CProcess();
+
+    // Starts argv[0] (searched in PATH) in a process group of its own; false if it could not be started.
+    bool Start(const std::vector<std::string>& argv, const Options& options);
+    pid_t Pid() const { return pid; }
+    // True while the child has not exited; reaps it once it has.
+    bool Running();
+    // Waits up to timeout for the exit; the exit status, or 128 + signal number, or nothing on timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // Sends sig, waits a little, then kills; returns the status it ended with.
+    int Stop(int sig = 15);
+    // The status once the child has ended.
+    std::optional<int> Status() const { return status; }
+    const std::string& Output() const { return outText; }
+    const std::string& Errors() const { return errText; }
+
+private:
+    void Drain(bool block);
+
+    pid_t pid = -1;
+    std::optional<int> status;
+    int outFd = -1;
+    int errFd = -1;
+    std::string outText;
+    std::string errText;
+};

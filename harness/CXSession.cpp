@@ -1,0 +1,336 @@
+// Xvfb + openbox sessions driven through Xlib.
+#include "CXSession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A window that disappears between two requests is normal here; never let Xlib exit over it.
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/)
+{
+    return 0;
+}
+
+std::string TailOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    constexpr std::size_t kMax = 2000;
+    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
+}
+
+int MaskShift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1UL) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+std::uint32_t RgbAt(XImage* shot, int col, int row)
+{
+    const unsigned long p = XGetPixel(shot, col, row);
+    const auto r = static_cast<std::uint32_t>((p & shot->red_mask) >> MaskShift(shot->red_mask));
+    const auto g =
+        static_cast<std::uint32_t>((p & shot->green_mask) >> MaskShift(shot->green_mask));
+    const auto b = static_cast<std::uint32_t>((p & shot->blue_mask) >> MaskShift(shot->blue_mask));
+    return (r << 16) | (g << 8) | b;
+}
+
+} // namespace
+
+struct CXSession::Connection {
+    Display* display = nullptr;
+    ~Connection()
+    {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+};
+
+CXSession::CXSession() : x(std::make_unique<Connection>())
+{
+}
+
+CXSession::~CXSession()
+{
+    Stop();
+}
+
+bool CXSession::Start(bool withWindowManager, std::string& error)
+{
+    XSetErrorHandler(IgnoreXError);
+
+    char pattern[] = "/tmp/mandelbrot-x-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        error = "cannot create a temporary folder";
+        return false;
+    }
+    tempDir = pattern;
+    const std::string serverLog = tempDir + "/xvfb.log";
+
+    // Xvfb picks a free display number and writes it to this pipe once it accepts connections.
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        error = "cannot create a pipe";
+        return false;
+    }
+    CProcess::Options options;
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = serverLog;
+    options.passFd = ready[1];
+    const bool started = server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
+                                       "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                                      options);
+    close(ready[1]);
+    if (!started) {
+        close(ready[0]);
+        error = "cannot start Xvfb";
+        return false;
+    }
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{ready[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            char buffer[32];
+            const ssize_t got = read(ready[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(ready[0]);
+    if (number.find('\n') == std::string::npos) {
+        error = "Xvfb did not start (is the xvfb package installed?)\n" + TailOf(serverLog);
+        return false;
+    }
+    displayName = ":" + number.substr(0, number.find('\n'));
+
+    x->display = XOpenDisplay(displayName.c_str());
+    if (x->display == nullptr) {
+        error = "cannot connect to Xvfb on " + displayName;
+        return false;
+    }
+
+    if (withWindowManager) {
+        const std::string wmLog = tempDir + "/openbox.log";
+        CProcess::Options wmOptions;
+        wmOptions.env = {{"DISPLAY", displayName}};
+        wmOptions.out = CProcess::Stream::File;
+        wmOptions.err = CProcess::Stream::File;
+        wmOptions.logPath = wmLog;
+        if (!windowManager.Start({"openbox", "--sm-disable"}, wmOptions) ||
+            !WaitForWindowManager(std::chrono::seconds(30))) {
+            error = "openbox did not start (is the openbox package installed?)\n" + TailOf(wmLog);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CXSession::Stop()
+{
+    if (x->display != nullptr) {
+        XCloseDisplay(x->display);
+        x->display = nullptr;
+    }
+    windowManager.Stop();
+    server.Stop();
+    if (!tempDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(tempDir, ignored);
+        tempDir.clear();
+    }
+}
+
+bool CXSession::WaitForWindowManager(std::chrono::milliseconds timeout)
+{
+    Display* d = x->display;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!windowManager.Running()) {
+            return false;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False,
+                                           XA_WINDOW, &type, &format, &count, &after, &data);
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (got == Success && count == 1) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+XWindowId CXSession::FindWindow(const std::string& title)
+{
+    Display* d = x->display;
+    std::vector<Window> pending{DefaultRootWindow(d)};
+    while (!pending.empty()) {
+        const Window current = pending.back();
+        pending.pop_back();
+
+        char* name = nullptr;
+        if (XFetchName(d, current, &name) != 0 && name != nullptr) {
+            const bool match = title == name;
+            XFree(name);
+            XWindowAttributes attributes;
+            if (match && XGetWindowAttributes(d, current, &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                return current;
+            }
+        }
+
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, current, &root, &parent, &children, &count) != 0) {
+            pending.insert(pending.end(), children, children + count);
+            if (children != nullptr) {
+                XFree(children);
+            }
+        }
+    }
+    return 0;
+}
+
+XWindowId CXSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                                   CProcess* owner)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const XWindowId window = FindWindow(title); window != 0) {
+            return window;
+        }
+        if (owner != nullptr && !owner->Running()) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+bool CXSession::WindowExists(XWindowId window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x->display, window, &attributes) != 0;
+}
+
+bool CXSession::WindowSize(XWindowId window, int& width, int& height)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x->display, window, &attributes) == 0) {
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+void CXSession::MovePointerAway(XWindowId window)
+{
+    Display* d = x->display;
+    const Window root = DefaultRootWindow(d);
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d));
+    const int screenHeight = DisplayHeight(d, DefaultScreen(d));
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    Window child = 0;
+    if (WindowSize(window, width, height)) {
+        XTranslateCoordinates(d, window, root, 0, 0, &left, &top, &child);
+    }
+    const int corners[4][2] = {
+        {screenWidth - 1, screenHeight - 1}, {0, 0}, {screenWidth - 1, 0}, {0, screenHeight - 1}};
+    for (const auto& corner : corners) {
+        const bool inside = corner[0] >= left && corner[0] < left + width && corner[1] >= top &&
+                            corner[1] < top + height;
+        if (!inside) {
+            XWarpPointer(d, None, root, 0, 0, 0, 0, corner[0], corner[1]);
+            break;
+        }
+    }
+    XSync(d, False);
+}
+
+bool CXSession::ReadPixels(XWindowId window, CImage& image)
+{
+    int width = 0;
+    int height = 0;
+    if (!WindowSize(window, width, height)) {
+        return false;
+    }
+    XImage* shot = XGetImage(x->display, window, 0, 0, static_cast<unsigned int>(width),
+                             static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::size_t i = 0;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            image.rgb[i++] = RgbAt(shot, col, row);
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
+bool CXSession::ReadPixel(XWindowId window, int px, int py, std::uint32_t& rgb)
+{
+    XImage* shot = XGetImage(x->display, window, px, py, 1, 1, AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        return false;
+    }
+    rgb = RgbAt(shot, 0, 0);
+    XDestroyImage(shot);
+    return true;
+}
+
+void CXSession::RequestClose(XWindowId window)
+{
+    Display* d = x->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // the request comes from the user, through a pager or taskbar
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(d, False);
+}

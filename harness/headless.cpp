@@ -1,0 +1,232 @@
+// Headless runner: runs the real mandelbrot program on a private X display with a window manager,
+// shows its progress, saves the finished picture as a PNG and closes the window as a user would.
+#include "CImage.h"
+#include "CProcess.h"
+#include "CXSession.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kRows = 480;
+constexpr int kLastColumn = 639;
+constexpr const char* kTitle = "Mandelbrot";
+
+std::atomic<int> stopSignal{0};
+
+void OnSignal(int sig)
+{
+    stopSignal = sig;
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+std::string Clock(double seconds)
+{
+    const auto total = static_cast<long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+// Rows completed out of 480 with elapsed time and an estimate of the time left: a redrawn bar on
+// a terminal, a plain line every few seconds otherwise.
+class CProgress {
+public:
+    CProgress() : terminal(isatty(STDOUT_FILENO) != 0), start(Now()) {}
+
+    void Show(int rows)
+    {
+        const double now = Now();
+        const double interval = terminal ? 0.25 : 5.0;
+        if (rows == shownRows || (now - lastShown < interval && rows < kRows)) {
+            return;
+        }
+        shownRows = rows;
+        lastShown = now;
+        const double elapsed = now - start;
+        const std::string left =
+            rows > 0 ? Clock(elapsed * (kRows - rows) / rows) : std::string("?");
+        if (terminal) {
+            constexpr int kBar = 40;
+            const int filled = rows * kBar / kRows;
+            std::printf("\r[%s%s] %3d/%d rows  %s elapsed  ~%s left ",
+                        std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                        std::string(static_cast<std::size_t>(kBar - filled), '-').c_str(), rows,
+                        kRows, Clock(elapsed).c_str(), left.c_str());
+        } else {
+            std::printf("rows %d/%d, %s elapsed, about %s left\n", rows, kRows,
+                        Clock(elapsed).c_str(), left.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    // Ends a bar line so that what follows starts on a line of its own.
+    void Finish()
+    {
+        if (terminal && shownRows >= 0) {
+            std::printf("\n");
+            std::fflush(stdout);
+            shownRows = -1;
+        }
+    }
+
+private:
+    static double Now()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    bool terminal;
+    double start;
+    double lastShown = 0;
+    int shownRows = -1;
+};
+
+int Fail(CProgress& progress, const std::string& message, int status = 1)
+{
+    progress.Finish();
+    std::fprintf(stderr, "mandelbrot-headless: %s\n", message.c_str());
+    return status;
+}
+
+// The exit of a program that ended before it should have: its own status, but never success.
+int Ended(CProgress& progress, CProcess& program, const char* when)
+{
+    const int status = program.Status().value_or(1);
+    Fail(progress, "mandelbrot exited with status " + std::to_string(status) + " " + when);
+    return status == 0 ? 1 : status;
+}
+
+int Interrupted(CProgress& progress)
+{
+    Fail(progress, "interrupted; display and program stopped");
+    return 128 + stopSignal;
+}
+
+void Usage()
+{
+    std::printf("usage: mandelbrot-headless [--output PATH] [--program PATH]\n"
+                "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
+                "(default mandelbrot.png in the current folder).\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string output = "mandelbrot.png";
+    std::string programPath =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mandelbrot").string();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--output" || arg == "-o") && i + 1 < argc) {
+            output = argv[++i];
+        } else if (arg == "--program" && i + 1 < argc) {
+            programPath = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+
+    InstallSignalHandlers();
+    CProgress progress;
+
+    CXSession session;
+    std::string error;
+    if (!session.Start(true, error)) {
+        return Fail(progress, error);
+    }
+
+    CProcess program;
+    CProcess::Options options;
+    options.env = {{"DISPLAY", session.DisplayName()}};
+    if (!program.Start({programPath}, options)) {
+        return Fail(progress, "cannot start " + programPath);
+    }
+
+    XWindowId window = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window == 0) {
+        if (stopSignal != 0) {
+            return Interrupted(progress);
+        }
+        if (!program.Running()) {
+            return Ended(progress, program, "before its window appeared");
+        }
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return Fail(progress, "no window titled \"Mandelbrot\" appeared within 60 s");
+        }
+        window = session.FindWindow(kTitle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    session.MovePointerAway(window);
+
+    // Every row's last pixel lies outside the set, so a row is complete once that pixel is not black.
+    int rows = 0;
+    progress.Show(0);
+    while (rows < kRows) {
+        if (stopSignal != 0) {
+            return Interrupted(progress);
+        }
+        if (!program.Running()) {
+            return Ended(progress, program, "before the picture was complete");
+        }
+        std::uint32_t rgb = 0;
+        while (rows < kRows && session.ReadPixel(window, kLastColumn, rows, rgb) && rgb != 0) {
+            ++rows;
+        }
+        progress.Show(rows);
+        if (rows < kRows) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    progress.Finish();
+
+    CImage picture;
+    if (!session.ReadPixels(window, picture)) {
+        return Fail(progress, "cannot read the window's pixels");
+    }
+    const std::string partial = output + ".partial";
+    if (!WritePng(partial, picture, error)) {
+        std::filesystem::remove(partial);
+        return Fail(progress, "cannot write " + output + ": " + error);
+    }
+    std::error_code renameError;
+    std::filesystem::rename(partial, output, renameError);
+    if (renameError) {
+        std::filesystem::remove(partial);
+        return Fail(progress, "cannot write " + output + ": " + renameError.message());
+    }
+
+    session.RequestClose(window);
+    const auto status = program.Wait(std::chrono::seconds(10));
+    if (!status) {
+        return Fail(progress, "mandelbrot did not end within 10 s of the close request");
+    }
+    std::printf("Picture saved to %s\n", output.c_str());
+    std::printf("mandelbrot exited with status %d\n", *status);
+    return *status;
+}

@@ -1,0 +1,82 @@
+// The framebuffer window: every SDL call goes through the facade sdl.
+#include "display/CScreen.h"
+
+#include "platform/CSDL.h"
+
+#include <cstddef>
+#include <cstring>
+
+CScreen screen;
+
+// Only the pixel pointer is set; the other fields are written by Init and CreateBuffer.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
+CScreen::CScreen() : pixels(nullptr)
+{
+}
+
+void CScreen::Init(const char* title, std::int32_t width_, std::int32_t height_)
+{
+    sdl.Init(SDL_INIT_VIDEO);
+    width = width_;
+    height = height_;
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                              height, SDL_WINDOW_SHOWN);
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void CScreen::CreateBuffer()
+{
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                width, height);
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels = new CColor[count];
+    std::memset(static_cast<void*>(pixels), 0, count * sizeof(CColor));
+}
+
+void CScreen::Destroy()
+{
+    if (pixels != nullptr) {
+        delete[] pixels;
+        sdl.DestroyTexture(texture);
+    }
+    sdl.DestroyRenderer(renderer);
+    sdl.DestroyWindow(window);
+    sdl.Quit();
+}
+
+void CScreen::Clear(CColor colour)
+{
+    if (pixels != nullptr) {
+        const std::int32_t count = width * height;
+        for (std::int32_t i = 0; i < count; ++i) {
+            pixels[i] = colour;
+        }
+    } else {
+        sdl.SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+        sdl.RenderClear(renderer);
+    }
+}
+
+void CScreen::Present()
+{
+    if (pixels != nullptr) {
+        sdl.UpdateTexture(texture, nullptr, pixels, width * 4);
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+    sdl.RenderPresent(renderer);
+}
+
+std::int32_t CScreen::Offset(std::int32_t x, std::int32_t y) const
+{
+    return x + y * width;
+}
+
+void CScreen::SetPixel(std::int32_t x, std::int32_t y, CColor colour)
+{
+    pixels[Offset(x, y)] = colour;
+}
+
+CColor CScreen::GetPixel(std::int32_t x, std::int32_t y) const
+{
+    return pixels[Offset(x, y)];
+}

@@ -1,0 +1,115 @@
+// The SDL facade: each operation forwards to the SDL2 function of the same name.
+#include "platform/CSDL.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CSDL sdl;
+
+void CSDL::Error(const char* label)
+{
+    std::printf("Error in %s : %s\n", label, SDL_GetError());
+    std::exit(1);
+}
+
+void CSDL::Init(std::uint32_t flags)
+{
+    if (SDL_Init(flags) != 0) {
+        Error("CSDL::Init");
+    }
+}
+
+SDL_Window* CSDL::CreateWindow(const char* title, std::int32_t x, std::int32_t y, std::int32_t w,
+                               std::int32_t h, std::uint32_t flags)
+{
+    SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (window == nullptr) {
+        Error("CSDL::CreateWindow");
+    }
+    return window;
+}
+
+void CSDL::DestroyWindow(SDL_Window* window)
+{
+    SDL_DestroyWindow(window);
+}
+
+SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, std::int32_t index, std::uint32_t flags)
+{
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+    if (renderer == nullptr) {
+        Error("CSDL::CreateRenderer");
+    }
+    return renderer;
+}
+
+void CSDL::DestroyRenderer(SDL_Renderer* renderer)
+{
+    SDL_DestroyRenderer(renderer);
+}
+
+void CSDL::Quit()
+{
+    SDL_Quit();
+}
+
+void CSDL::Delay(std::uint32_t ms)
+{
+    SDL_Delay(ms);
+}
+
+std::int32_t CSDL::PollEvent(SDL_Event* event)
+{
+    return SDL_PollEvent(event);
+}
+
+void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g,
+                              std::uint8_t b, std::uint8_t a)
+{
+    if (SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0) {
+        Error("CSDL::SetRenderDrawColor");
+    }
+}
+
+void CSDL::RenderClear(SDL_Renderer* renderer)
+{
+    if (SDL_RenderClear(renderer) != 0) {
+        Error("CSDL::RenderClear");
+    }
+}
+
+void CSDL::RenderPresent(SDL_Renderer* renderer)
+{
+    SDL_RenderPresent(renderer);
+}
+
+SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, std::uint32_t format, std::int32_t access,
+                                 std::int32_t w, std::int32_t h)
+{
+    SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, w, h);
+    if (texture == nullptr) {
+        Error("CSDL::CreateTexture");
+    }
+    return texture;
+}
+
+void CSDL::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,
+                         std::int32_t pitch)
+{
+    if (SDL_UpdateTexture(texture, rect, pixels, pitch) != 0) {
+        Error("CSDL::UpdateTexture");
+    }
+}
+
+void CSDL::DestroyTexture(SDL_Texture* texture)
+{
+    SDL_DestroyTexture(texture);
+}
+
+void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                      const SDL_Rect* dstrect)
+{
+    if (SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0) {
+        Error("CSDL::RenderCopy");
+    }
+}

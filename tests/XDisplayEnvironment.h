@@ -1,0 +1,34 @@
+// A private Xvfb display for a whole test program, with DISPLAY pointing at it.
+#pragma once
+
+#include "CXSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+class XDisplayEnvironment : public ::testing::Environment {
+public:
+    explicit XDisplayEnvironment(bool withWindowManager) : windowManager(withWindowManager) {}
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(session.Start(windowManager, error)) << error;
+        setenv("DISPLAY", session.DisplayName().c_str(), 1);
+        current = &session;
+    }
+
+    void TearDown() override
+    {
+        current = nullptr;
+        session.Stop();
+    }
+
+    static CXSession& Session() { return *current; }
+
+private:
+    bool windowManager;
+    CXSession session;
+    static inline CXSession* current = nullptr;
+};
