@@ -1,4 +1,5 @@
-// A child process for the runner and the tests: started with extra environment, output captured or not.
+// A child process for the runner and the tests: started with extra environment, output captured or
+// not.
 #pragma once
 
 #include <sys/types.h>
@@ -17,8 +18,8 @@ public:
         std::vector<std::pair<std::string, std::string>> env; // set in the child only
         Stream out = Stream::Inherit;
         Stream err = Stream::Inherit;
-        std::string logPath;  // where Stream::File writes (stdout and stderr alike)
-        int passFd = -1;      // a descriptor the child keeps open across exec
+        std::string logPath; // where Stream::File writes (stdout and stderr alike)
+        int passFd = -1;     // a descriptor the child keeps open across exec
     };
 
     CProcess() = default;
@@ -27,12 +28,14 @@ public:
     // Stops the child if it still runs.
     ~CProcess();
 
-    // Starts argv[0] (searched in PATH) in a process group of its own; false if it could not be started.
+    // Starts argv[0] (searched in PATH) in a process group of its own; false if it could not be
+    // started.
     bool Start(const std::vector<std::string>& argv, const Options& options);
     pid_t Pid() const { return pid; }
     // True while the child has not exited; reaps it once it has.
     bool Running();
-    // Waits up to timeout for the exit; the exit status, or 128 + signal number, or nothing on timeout.
+    // Waits up to timeout for the exit; the exit status, or 128 + signal number, or nothing on
+    // timeout.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     // Sends sig, waits a little, then kills; returns the status it ended with.
     int Stop(int sig = 15);

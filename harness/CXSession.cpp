@@ -108,8 +108,7 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
     }
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (number.find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{ready[0], POLLIN, 0};
         if (poll(&fd, 1, 100) > 0) {
             char buffer[32];
@@ -178,8 +177,8 @@ bool CXSession::WaitForWindowManager(std::chrono::milliseconds timeout)
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False,
-                                           XA_WINDOW, &type, &format, &count, &after, &data);
+        const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                           &type, &format, &count, &after, &data);
         if (data != nullptr) {
             XFree(data);
         }

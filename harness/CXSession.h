@@ -31,7 +31,8 @@ public:
 
     // The viewable window with this title, or 0.
     XWindowId FindWindow(const std::string& title);
-    // Waits for the window to appear; gives up (returning 0) at the timeout or once owner has exited.
+    // Waits for the window to appear; gives up (returning 0) at the timeout or once owner has
+    // exited.
     XWindowId WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                             CProcess* owner);
     bool WindowExists(XWindowId window);

@@ -184,7 +184,8 @@ int main(int argc, char* argv[])
     }
     session.MovePointerAway(window);
 
-    // Every row's last pixel lies outside the set, so a row is complete once that pixel is not black.
+    // Every row's last pixel lies outside the set, so a row is complete once that pixel is not
+    // black.
     int rows = 0;
     progress.Show(0);
     while (rows < kRows) {

@@ -41,8 +41,8 @@ std::set<std::string> DisplayLeftovers()
 
 std::filesystem::path TempFolder()
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("headless-test-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("headless-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -50,7 +50,7 @@ TEST(Picture, ColourRule)
         int n;
         std::uint32_t argb;
     } cases[] = {
-        {1, 0xFF010180u},   {2, 0xFF020281u},   {3, 0xFF030381u},  {50, 0xFF323299u},
+        {1, 0xFF010180u},   {2, 0xFF020281u},   {3, 0xFF030381u},   {50, 0xFF323299u},
         {254, 0xFFFEFEFFu}, {255, 0xFFFFFFFFu}, {256, 0xFF000000u},
     };
     for (const auto& c : cases) {
@@ -71,8 +71,11 @@ TEST(Picture, PixelTable)
 {
     const PixelCase cases[] = {
         {320, 240, 256, 0xFF000000u}, // c = -0.7, inside the set
-        {0, 0, 2, 0xFF020281u},       {0, 240, 2, 0xFF020281u}, {639, 0, 2, 0xFF020281u},
-        {0, 479, 2, 0xFF020281u},     {639, 479, 2, 0xFF020281u},
+        {0, 0, 2, 0xFF020281u},       // the four corners and the left edge escape at once
+        {0, 240, 2, 0xFF020281u},     // c = -2.7
+        {639, 0, 2, 0xFF020281u},     //
+        {0, 479, 2, 0xFF020281u},     //
+        {639, 479, 2, 0xFF020281u},   //
         {100, 240, 4, 0xFF040482u},   // c = -2.075
         {480, 240, 13, 0xFF0D0D86u},  // c = 0.3
         {400, 100, 12, 0xFF0C0C86u},  // c = -0.2 - 0.875i
@@ -82,7 +85,8 @@ TEST(Picture, PixelTable)
     for (const auto& c : cases) {
         const int n = EscapeCount(RealPart(c.col), ImagPart(c.row));
         EXPECT_EQ(n, c.n) << "pixel (" << c.col << ", " << c.row << ")";
-        EXPECT_EQ(LittleEndianWord(ColorOf(n)), c.argb) << "pixel (" << c.col << ", " << c.row << ")";
+        EXPECT_EQ(LittleEndianWord(ColorOf(n)), c.argb)
+            << "pixel (" << c.col << ", " << c.row << ")";
     }
 }
 

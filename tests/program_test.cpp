@@ -1,11 +1,11 @@
-// The real mandelbrot executable as a user meets it: its failure lines, and a close during the pass.
+// The real mandelbrot executable as a user meets it: its failure lines, and a close during the
+// pass.
 #include "CProcess.h"
 #include "CXSession.h"
 #include "ExpectedPicture.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <thread>
 
 namespace {
@@ -22,8 +22,8 @@ struct FailureCase {
 TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
 {
     const FailureCase cases[] = {
-        {"no-such-video-driver", "CSDL::Init"},  // SDL cannot start at all
-        {"dummy", "CSDL::CreateRenderer"},       // no accelerated renderer there
+        {"no-such-video-driver", "CSDL::Init"}, // SDL cannot start at all
+        {"dummy", "CSDL::CreateRenderer"},      // no accelerated renderer there
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.driver);
@@ -36,8 +36,12 @@ TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
         const auto status = program.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status.has_value()) << "the program did not end";
         EXPECT_EQ(*status, 1);
-        const std::regex line(std::string("Error in ") + c.label + " : [^\n]+\n");
-        EXPECT_TRUE(std::regex_match(program.Output(), line)) << "stdout: " << program.Output();
+        // Exactly one line: "Error in <label> : <SDL's error text>\n".
+        const std::string& out = program.Output();
+        const std::string prefix = std::string("Error in ") + c.label + " : ";
+        EXPECT_EQ(out.rfind(prefix, 0), 0u) << "stdout: " << out;
+        EXPECT_GT(out.size(), prefix.size() + 1) << "SDL's error text is missing: " << out;
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << "stdout: " << out;
         EXPECT_EQ(program.Errors().find("Error in"), std::string::npos)
             << "the line belongs on stdout, stderr was: " << program.Errors();
     }

@@ -87,8 +87,11 @@ TEST(Screen, PixelsAddressedRowMajor)
         int x;
         int y;
         std::uint32_t packed;
-    } writes[] = {{0, 0, 0xFF010203u}, {3, 2, 0xFF102030u}, {kW - 1, 0, 0xFFAABBCCu},
-                  {0, 1, 0xFF445566u}, {kW - 1, kH - 1, 0x80FFFFFFu}};
+    } writes[] = {{0, 0, 0xFF010203u},
+                  {3, 2, 0xFF102030u},
+                  {kW - 1, 0, 0xFFAABBCCu},
+                  {0, 1, 0xFF445566u},
+                  {kW - 1, kH - 1, 0x80FFFFFFu}};
     for (const auto& w : writes) {
         s.SetPixel(w.x, w.y, CColor(w.packed));
     }

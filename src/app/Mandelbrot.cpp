@@ -44,10 +44,10 @@ std::int32_t EscapeCount(long double cr, double ci)
 CColor ColorOf(std::int32_t n)
 {
     if (n == kMaxIterations) {
-        return CColor(0, 0, 0, 255);
+        return {0, 0, 0, 255};
     }
     const auto v = static_cast<std::uint8_t>(n);
-    return CColor(v, v, static_cast<std::uint8_t>(128 + n / 2), 255);
+    return {v, v, static_cast<std::uint8_t>(128 + n / 2), 255};
 }
 
 } // namespace mandelbrot

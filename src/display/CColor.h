@@ -1,4 +1,5 @@
-// A framebuffer pixel: bytes b, g, r, a in memory order, i.e. SDL_PIXELFORMAT_ARGB8888 on little-endian hosts.
+// A framebuffer pixel: bytes b, g, r, a in memory order, i.e. SDL_PIXELFORMAT_ARGB8888 on
+// little-endian hosts.
 #pragma once
 
 #include <cstdint>

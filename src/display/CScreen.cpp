@@ -8,12 +8,6 @@
 
 CScreen screen;
 
-// Only the pixel pointer is set; the other fields are written by Init and CreateBuffer.
-// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
-CScreen::CScreen() : pixels(nullptr)
-{
-}
-
 void CScreen::Init(const char* title, std::int32_t width_, std::int32_t height_)
 {
     sdl.Init(SDL_INIT_VIDEO);
@@ -26,8 +20,8 @@ void CScreen::Init(const char* title, std::int32_t width_, std::int32_t height_)
 
 void CScreen::CreateBuffer()
 {
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                width, height);
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+                                height);
     const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels = new CColor[count];
     std::memset(static_cast<void*>(pixels), 0, count * sizeof(CColor));

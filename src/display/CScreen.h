@@ -9,8 +9,6 @@
 
 class CScreen {
 public:
-    CScreen();
-
     // Starts SDL video and opens a shown, fixed-size window with an accelerated renderer.
     void Init(const char* title, std::int32_t width, std::int32_t height);
     // Creates the ARGB8888 texture and a zeroed (transparent black) pixel array.
@@ -21,10 +19,10 @@ public:
     void Clear(CColor colour);
     // Uploads the whole pixel array (if any), copies it over the window and presents.
     void Present();
-    std::int32_t Offset(std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] std::int32_t Offset(std::int32_t x, std::int32_t y) const;
     // No bounds checks: callers keep 0 <= x < width, 0 <= y < height.
     void SetPixel(std::int32_t x, std::int32_t y, CColor colour);
-    CColor GetPixel(std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] CColor GetPixel(std::int32_t x, std::int32_t y) const;
 
 private:
     std::int32_t width;
@@ -32,7 +30,7 @@ private:
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    CColor* pixels;
+    CColor* pixels = nullptr; // the only field set at construction
 };
 
 extern CScreen screen;

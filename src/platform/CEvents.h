@@ -7,7 +7,7 @@ class CEvents {
 public:
     // Takes at most one pending event; a quit event sets the quit flag for good.
     void Poll();
-    bool IsQuit() const;
+    [[nodiscard]] bool IsQuit() const;
     void Delay(std::uint32_t ms);
 
 private:
