@@ -17,7 +17,7 @@ double ImagPart(std::int32_t row)
 
 std::int32_t EscapeCount(long double cr, double ci)
 {
-    const long double cim = ci;
+    const auto cim = static_cast<long double>(ci);
     long double x = 0;
     long double y = 0;
     long double xx = 0;

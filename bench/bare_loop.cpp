@@ -1,0 +1,51 @@
+// The floor the program's display design sets: the same SDL calls per pixel (upload of the whole
+// 640 x 480 ARGB8888 frame, copy, present, one event poll) with nothing else around them.
+// Each frame also stores one white pixel, in reading order, so that its progress can be read from
+// the screen exactly as the program's is. Runs until the window is closed.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+int main(int /*argc*/, char* /*argv*/[])
+{
+    constexpr int kW = 640;
+    constexpr int kH = 480;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::printf("SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Mandelbrot", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, kW, kH, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer =
+        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_Texture* texture = renderer != nullptr
+                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STATIC, kW, kH)
+                               : nullptr;
+    if (texture == nullptr) {
+        std::printf("SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH, 0xFF000000u);
+
+    std::size_t next = 0;
+    bool quit = false;
+    while (!quit) {
+        pixels[next] = 0xFFFFFFFFu;
+        next = (next + 1) % pixels.size();
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), kW * 4);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        SDL_Event event;
+        if (SDL_PollEvent(&event) != 0 && event.type == SDL_QUIT) {
+            quit = true;
+        }
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
