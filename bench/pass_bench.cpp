@@ -60,7 +60,6 @@ double CpuSeconds(pid_t pid)
 struct Run {
     CXSession x;
     CProcess process;
-    XWindowId window = 0;
 
     bool Start(const std::string& exe)
     {
@@ -75,11 +74,7 @@ struct Run {
         if (!process.Start({exe}, options)) {
             return false;
         }
-        window = x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &process);
-        if (window != 0) {
-            x.MovePointerAway(window);
-        }
-        return window != 0;
+        return x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &process);
     }
 
     // The moment the last pixel of row is first seen drawn (polled every 5 ms); < 0 on failure.
@@ -88,7 +83,7 @@ struct Run {
         const double giveUp = Now() + static_cast<double>(timeout.count()) * 60;
         std::uint32_t rgb = 0;
         while (Now() < giveUp && process.Running()) {
-            if (x.ReadPixel(window, kLastColumn, row, rgb) && rgb != 0) {
+            if (x.ReadPixel(kLastColumn, row, rgb) && rgb != 0) {
                 return Now();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -100,7 +95,7 @@ struct Run {
     double CloseMs()
     {
         const double start = Now();
-        x.RequestClose(window);
+        x.RequestClose();
         if (!process.Wait(std::chrono::seconds(30))) {
             return -1;
         }
@@ -147,10 +142,19 @@ int main(int argc, char* argv[])
 
     std::vector<double> programRate, bareRate, ratio, programPeak, barePeak, closePass;
     for (int i = 0; i < runs; ++i) {
-        std::fprintf(stderr, "run %d/%d: bare loop, then mandelbrot (rows %d to %d)\n", i + 1, runs,
-                     kFromRow, kToRow);
-        const PassSample b = MeasurePass(bare);
-        const PassSample p = MeasurePass(program);
+        // Alternate which one goes first, so that a drift of the machine favours neither.
+        PassSample b;
+        PassSample p;
+        if (i % 2 == 0) {
+            b = MeasurePass(bare);
+            p = MeasurePass(program);
+        } else {
+            p = MeasurePass(program);
+            b = MeasurePass(bare);
+        }
+        std::fprintf(stderr,
+                     "run %d/%d (rows %d to %d): mandelbrot %.1f, bare loop %.1f pixels/s\n", i + 1,
+                     runs, kFromRow, kToRow, p.pixelsPerSecond, b.pixelsPerSecond);
         if (b.pixelsPerSecond <= 0 || p.pixelsPerSecond <= 0) {
             std::fprintf(stderr, "a run failed\n");
             return 1;

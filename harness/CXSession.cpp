@@ -202,9 +202,7 @@ XWindowId CXSession::FindWindow(const std::string& title)
         if (XFetchName(d, current, &name) != 0 && name != nullptr) {
             const bool match = title == name;
             XFree(name);
-            XWindowAttributes attributes;
-            if (match && XGetWindowAttributes(d, current, &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
+            if (match && IsShown(current)) {
                 return current;
             }
         }
@@ -223,32 +221,51 @@ XWindowId CXSession::FindWindow(const std::string& title)
     return 0;
 }
 
-XWindowId CXSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                                   CProcess* owner)
+bool CXSession::IsShown(XWindowId window)
 {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x->display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+XWindowId CXSession::Current()
+{
+    if (followed != 0 && IsShown(followed)) {
+        return followed;
+    }
+    followed = FindWindow(followedTitle);
+    if (followed != 0) {
+        MovePointerAway(followed);
+    }
+    return followed;
+}
+
+bool CXSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                              CProcess* owner)
+{
+    followedTitle = title;
+    followed = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const XWindowId window = FindWindow(title); window != 0) {
-            return window;
-        }
-        if (owner != nullptr && !owner->Running()) {
-            return 0;
+    while (Current() == 0) {
+        if ((owner != nullptr && !owner->Running()) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return 0;
+    return true;
 }
 
-bool CXSession::WindowExists(XWindowId window)
+bool CXSession::WindowExists()
 {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(x->display, window, &attributes) != 0;
+    return Current() != 0;
 }
 
-bool CXSession::WindowSize(XWindowId window, int& width, int& height)
+bool CXSession::WindowSize(int& width, int& height)
 {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(x->display, window, &attributes) == 0) {
+    const XWindowId window = Current();
+    if (window == 0 || XGetWindowAttributes(x->display, window, &attributes) == 0) {
         return false;
     }
     width = attributes.width;
@@ -267,7 +284,10 @@ void CXSession::MovePointerAway(XWindowId window)
     int width = 0;
     int height = 0;
     Window child = 0;
-    if (WindowSize(window, width, height)) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, window, &attributes) != 0) {
+        width = attributes.width;
+        height = attributes.height;
         XTranslateCoordinates(d, window, root, 0, 0, &left, &top, &child);
     }
     const int corners[4][2] = {
@@ -283,14 +303,14 @@ void CXSession::MovePointerAway(XWindowId window)
     XSync(d, False);
 }
 
-bool CXSession::ReadPixels(XWindowId window, CImage& image)
+bool CXSession::ReadPixels(CImage& image)
 {
     int width = 0;
     int height = 0;
-    if (!WindowSize(window, width, height)) {
+    if (!WindowSize(width, height)) {
         return false;
     }
-    XImage* shot = XGetImage(x->display, window, 0, 0, static_cast<unsigned int>(width),
+    XImage* shot = XGetImage(x->display, followed, 0, 0, static_cast<unsigned int>(width),
                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
@@ -308,8 +328,12 @@ bool CXSession::ReadPixels(XWindowId window, CImage& image)
     return true;
 }
 
-bool CXSession::ReadPixel(XWindowId window, int px, int py, std::uint32_t& rgb)
+bool CXSession::ReadPixel(int px, int py, std::uint32_t& rgb)
 {
+    const XWindowId window = Current();
+    if (window == 0) {
+        return false;
+    }
     XImage* shot = XGetImage(x->display, window, px, py, 1, 1, AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
@@ -319,8 +343,12 @@ bool CXSession::ReadPixel(XWindowId window, int px, int py, std::uint32_t& rgb)
     return true;
 }
 
-void CXSession::RequestClose(XWindowId window)
+void CXSession::RequestClose()
 {
+    const XWindowId window = Current();
+    if (window == 0) {
+        return;
+    }
     Display* d = x->display;
     XEvent event{};
     event.xclient.type = ClientMessage;

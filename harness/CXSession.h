@@ -31,24 +31,29 @@ public:
 
     // The viewable window with this title, or 0.
     XWindowId FindWindow(const std::string& title);
-    // Waits for the window to appear; gives up (returning 0) at the timeout or once owner has
-    // exited.
-    XWindowId WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                            CProcess* owner);
-    bool WindowExists(XWindowId window);
-    // Client-area size of the window.
-    bool WindowSize(XWindowId window, int& width, int& height);
-
-    // Moves the pointer to a corner of the screen outside the window, so no cursor covers it.
-    void MovePointerAway(XWindowId window);
-    // The window's pixels as 0xRRGGBB; false if the window is gone.
-    bool ReadPixels(XWindowId window, CImage& image);
-    bool ReadPixel(XWindowId window, int x, int y, std::uint32_t& rgb);
-    // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close button does.
-    void RequestClose(XWindowId window);
+    // Waits for a window with this title and follows it from then on: the operations below act
+    // on it. SDL replaces its window when it switches it to OpenGL, so a window that disappears
+    // is looked up again by its title. Gives up at the timeout or once owner has exited.
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner);
+    // Whether the followed window is (still) on screen.
+    bool WindowExists();
+    // Client-area size of the followed window.
+    bool WindowSize(int& width, int& height);
+    // The followed window's pixels as 0xRRGGBB; false if it is gone. The pointer is kept in a
+    // corner outside the window, so that no cursor covers it.
+    bool ReadPixels(CImage& image);
+    bool ReadPixel(int x, int y, std::uint32_t& rgb);
+    // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
+    // button does.
+    void RequestClose();
 
 private:
     bool WaitForWindowManager(std::chrono::milliseconds timeout);
+    // The followed window, found again by its title if it was replaced; 0 if there is none.
+    XWindowId Current();
+    bool IsShown(XWindowId window);
+    void MovePointerAway(XWindowId window);
 
     struct Connection;
     std::unique_ptr<Connection> x;
@@ -56,4 +61,6 @@ private:
     CProcess windowManager;
     std::string displayName;
     std::string tempDir;
+    std::string followedTitle;
+    XWindowId followed = 0;
 };

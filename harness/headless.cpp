@@ -167,9 +167,8 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot start " + programPath);
     }
 
-    XWindowId window = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window == 0) {
+    while (!session.WaitForWindow(kTitle, std::chrono::milliseconds(200), &program)) {
         if (stopSignal != 0) {
             return Interrupted(progress);
         }
@@ -179,10 +178,7 @@ int main(int argc, char* argv[])
         if (std::chrono::steady_clock::now() > giveUp) {
             return Fail(progress, "no window titled \"Mandelbrot\" appeared within 60 s");
         }
-        window = session.FindWindow(kTitle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    session.MovePointerAway(window);
 
     // Every row's last pixel lies outside the set, so a row is complete once that pixel is not
     // black.
@@ -196,7 +192,7 @@ int main(int argc, char* argv[])
             return Ended(progress, program, "before the picture was complete");
         }
         std::uint32_t rgb = 0;
-        while (rows < kRows && session.ReadPixel(window, kLastColumn, rows, rgb) && rgb != 0) {
+        while (rows < kRows && session.ReadPixel(kLastColumn, rows, rgb) && rgb != 0) {
             ++rows;
         }
         progress.Show(rows);
@@ -207,7 +203,7 @@ int main(int argc, char* argv[])
     progress.Finish();
 
     CImage picture;
-    if (!session.ReadPixels(window, picture)) {
+    if (!session.ReadPixels(picture)) {
         return Fail(progress, "cannot read the window's pixels");
     }
     const std::string partial = output + ".partial";
@@ -222,7 +218,7 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot write " + output + ": " + renameError.message());
     }
 
-    session.RequestClose(window);
+    session.RequestClose();
     const auto status = program.Wait(std::chrono::seconds(10));
     if (!status) {
         return Fail(progress, "mandelbrot did not end within 10 s of the close request");

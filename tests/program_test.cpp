@@ -61,28 +61,27 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
     options.out = CProcess::Stream::Capture;
     ASSERT_TRUE(program.Start({kProgram}, options));
 
-    const XWindowId window = x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &program);
-    ASSERT_NE(window, 0u) << "no window titled \"Mandelbrot\"; output: " << program.Output();
+    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &program))
+        << "no window titled \"Mandelbrot\"; output: " << program.Output();
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(x.WindowSize(window, width, height));
+    ASSERT_TRUE(x.WindowSize(width, height));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
-    x.MovePointerAway(window);
 
     // Wait until the first three rows are complete (every row ends outside the set).
     constexpr int kRowsFirst = 3;
     std::uint32_t rgb = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!(x.ReadPixel(window, 639, kRowsFirst - 1, rgb) && rgb != 0)) {
+    while (!(x.ReadPixel(639, kRowsFirst - 1, rgb) && rgb != 0)) {
         ASSERT_TRUE(program.Running()) << "the program ended early";
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pass does not progress";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     CImage shot;
-    ASSERT_TRUE(x.ReadPixels(window, shot));
+    ASSERT_TRUE(x.ReadPixels(shot));
 
-    x.RequestClose(window);
+    x.RequestClose();
     const auto status = program.Wait(std::chrono::seconds(20));
     ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*status, 0);

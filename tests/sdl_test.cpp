@@ -25,14 +25,13 @@ std::uint32_t Packed(CColor c)
 
 // Reads the window until it shows expected (the X server shows a present a moment after SDL
 // returns); the last read is returned either way.
-CImage ScreenEventually(XWindowId window, const CImage& expected)
+CImage ScreenEventually(const CImage& expected)
 {
     CXSession& x = XDisplayEnvironment::Session();
-    x.MovePointerAway(window);
     CImage shot;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (x.ReadPixels(window, shot) && Differences(shot, expected).empty()) {
+        if (x.ReadPixels(shot) && Differences(shot, expected).empty()) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -121,25 +120,24 @@ TEST(Screen, PresentShowsTheFramebuffer)
     s.Present();
 
     CXSession& x = XDisplayEnvironment::Session();
-    const XWindowId window = x.WaitForWindow("present test", std::chrono::seconds(10), nullptr);
-    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x.WaitForWindow("present test", std::chrono::seconds(10), nullptr));
     int w = 0;
     int h = 0;
-    ASSERT_TRUE(x.WindowSize(window, w, h));
+    ASSERT_TRUE(x.WindowSize(w, h));
     EXPECT_EQ(w, kW);
     EXPECT_EQ(h, kH);
-    EXPECT_EQ(Differences(ScreenEventually(window, expected), expected), "");
+    EXPECT_EQ(Differences(ScreenEventually(expected), expected), "");
 
     // Clear only writes the buffer; the window keeps what was last presented.
     s.Clear(CColor(255, 255, 255, 255));
     EXPECT_EQ(Packed(s.GetPixel(5, 5)), 0xFFFFFFFFu);
     CImage unchanged;
-    ASSERT_TRUE(x.ReadPixels(window, unchanged));
+    ASSERT_TRUE(x.ReadPixels(unchanged));
     EXPECT_EQ(Differences(unchanged, expected), "");
 
     s.Present();
     const CImage white = Filled(0xFFFFFF);
-    EXPECT_EQ(Differences(ScreenEventually(window, white), white), "");
+    EXPECT_EQ(Differences(ScreenEventually(white), white), "");
     s.Destroy();
 }
 
@@ -151,17 +149,16 @@ TEST(Screen, WithoutBufferClearAndPresentUseTheRenderer)
     s.Present();
 
     CXSession& x = XDisplayEnvironment::Session();
-    const XWindowId window = x.WaitForWindow("renderer test", std::chrono::seconds(10), nullptr);
-    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x.WaitForWindow("renderer test", std::chrono::seconds(10), nullptr));
     const CImage expected = Filled(0x0A141E);
-    EXPECT_EQ(Differences(ScreenEventually(window, expected), expected), "");
+    EXPECT_EQ(Differences(ScreenEventually(expected), expected), "");
 
     s.Destroy();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (x.WindowExists(window) && std::chrono::steady_clock::now() < deadline) {
+    while (x.WindowExists() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_FALSE(x.WindowExists(window)) << "Destroy closes the window";
+    EXPECT_FALSE(x.WindowExists()) << "Destroy closes the window";
 }
 
 class Events : public ::testing::Test {
