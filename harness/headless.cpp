@@ -206,15 +206,17 @@ int main(int argc, char* argv[])
     if (!session.ReadPixels(picture)) {
         return Fail(progress, "cannot read the window's pixels");
     }
+    // Written beside the target and renamed, so that a PNG at the output path is always whole.
     const std::string partial = output + ".partial";
+    std::error_code ignored;
     if (!WritePng(partial, picture, error)) {
-        std::filesystem::remove(partial);
+        std::filesystem::remove(partial, ignored);
         return Fail(progress, "cannot write " + output + ": " + error);
     }
     std::error_code renameError;
     std::filesystem::rename(partial, output, renameError);
     if (renameError) {
-        std::filesystem::remove(partial);
+        std::filesystem::remove(partial, ignored);
         return Fail(progress, "cannot write " + output + ": " + renameError.message());
     }
 
