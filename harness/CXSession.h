@@ -26,11 +26,7 @@ public:
 
     // ":N", the value for DISPLAY.
     const std::string& DisplayName() const { return displayName; }
-    pid_t ServerPid() const { return server.Pid(); }
-    pid_t WindowManagerPid() const { return windowManager.Pid(); }
 
-    // The viewable window with this title, or 0.
-    XWindowId FindWindow(const std::string& title);
     // Waits for a window with this title and follows it from then on: the operations below act
     // on it. SDL replaces its window when it switches it to OpenGL, so a window that disappears
     // is looked up again by its title. Gives up at the timeout or once owner has exited.
@@ -50,6 +46,8 @@ public:
 
 private:
     bool WaitForWindowManager(std::chrono::milliseconds timeout);
+    // The viewable window with this title, or 0.
+    XWindowId FindWindow(const std::string& title);
     // The followed window, found again by its title if it was replaced; 0 if there is none.
     XWindowId Current();
     bool IsShown(XWindowId window);
