@@ -3,6 +3,7 @@
 // the finished picture is shown, and the time a close from the window manager takes.
 #include "CProcess.h"
 #include "CXSession.h"
+#include "RowProgress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kFromRow = 2;
 constexpr int kToRow = 40;
-constexpr int kLastColumn = 639;
 
 double Now()
 {
@@ -81,9 +81,8 @@ struct Run {
     double WhenRowDone(int row, std::chrono::minutes timeout)
     {
         const double giveUp = Now() + static_cast<double>(timeout.count()) * 60;
-        std::uint32_t rgb = 0;
         while (Now() < giveUp && process.Running()) {
-            if (x.ReadPixel(kLastColumn, row, rgb) && rgb != 0) {
+            if (RowComplete(x, row)) {
                 return Now();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

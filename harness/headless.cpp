@@ -3,6 +3,7 @@
 #include "CImage.h"
 #include "CProcess.h"
 #include "CXSession.h"
+#include "RowProgress.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kRows = 480;
-constexpr int kLastColumn = 639;
 constexpr const char* kTitle = "Mandelbrot";
 
 std::atomic<int> stopSignal{0};
@@ -180,8 +180,6 @@ int main(int argc, char* argv[])
         }
     }
 
-    // Every row's last pixel lies outside the set, so a row is complete once that pixel is not
-    // black.
     int rows = 0;
     progress.Show(0);
     while (rows < kRows) {
@@ -191,8 +189,7 @@ int main(int argc, char* argv[])
         if (!program.Running()) {
             return Ended(progress, program, "before the picture was complete");
         }
-        std::uint32_t rgb = 0;
-        while (rows < kRows && session.ReadPixel(kLastColumn, rows, rgb) && rgb != 0) {
+        while (rows < kRows && RowComplete(session, rows)) {
             ++rows;
         }
         progress.Show(rows);

@@ -3,6 +3,7 @@
 #include "CProcess.h"
 #include "CXSession.h"
 #include "ExpectedPicture.h"
+#include "RowProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,10 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
 
-    // Wait until the first three rows are complete (every row ends outside the set).
+    // Wait until the first three rows are complete.
     constexpr int kRowsFirst = 3;
-    std::uint32_t rgb = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!(x.ReadPixel(639, kRowsFirst - 1, rgb) && rgb != 0)) {
+    while (!RowComplete(x, kRowsFirst - 1)) {
         ASSERT_TRUE(program.Running()) << "the program ended early";
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pass does not progress";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
