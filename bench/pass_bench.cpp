@@ -69,7 +69,7 @@ struct Run {
             return false;
         }
         CProcess::Options options;
-        options.env = {{"DISPLAY", x.DisplayName()}};
+        options.env = x.ClientEnvironment();
         options.out = CProcess::Stream::Null;
         if (!process.Start({exe}, options)) {
             return false;

@@ -92,6 +92,9 @@ bool CProcess::Start(const std::vector<std::string>& argv, const Options& option
         if (options.passFd >= 0) {
             fcntl(options.passFd, F_SETFD, 0);
         }
+        for (const auto& name : options.unset) {
+            unsetenv(name.c_str());
+        }
         for (const auto& [name, value] : options.env) {
             setenv(name.c_str(), value.c_str(), 1);
         }

@@ -16,6 +16,7 @@ public:
 
     struct Options {
         std::vector<std::pair<std::string, std::string>> env; // set in the child only
+        std::vector<std::string> unset;                       // removed in the child only
         Stream out = Stream::Inherit;
         Stream err = Stream::Inherit;
         std::string logPath; // where Stream::File writes (stdout and stderr alike)

@@ -2,12 +2,17 @@
 #include "CXSession.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xauth.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +27,8 @@ int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/)
 {
     return 0;
 }
+
+constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 
 std::string TailOf(const std::string& path)
 {
@@ -85,6 +92,9 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
     }
     tempDir = pattern;
     const std::string serverLog = tempDir + "/xvfb.log";
+    if (!WriteAuthority(error)) {
+        return false;
+    }
 
     // Xvfb picks a free display number and writes it to this pipe once it accepts connections.
     int ready[2];
@@ -97,9 +107,10 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
     options.err = CProcess::Stream::File;
     options.logPath = serverLog;
     options.passFd = ready[1];
-    const bool started = server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
-                                       "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                                      options);
+    const bool started =
+        server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile,
+                      "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                     options);
     close(ready[1]);
     if (!started) {
         close(ready[0]);
@@ -126,7 +137,11 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
     }
     displayName = ":" + number.substr(0, number.find('\n'));
 
+    // This process's own connection presents the cookie directly, whatever XAUTHORITY says.
+    XSetAuthorization(const_cast<char*>(kCookieName), static_cast<int>(sizeof kCookieName - 1),
+                      cookie.data(), static_cast<int>(cookie.size()));
     x->display = XOpenDisplay(displayName.c_str());
+    XSetAuthorization(nullptr, 0, nullptr, 0);
     if (x->display == nullptr) {
         error = "cannot connect to Xvfb on " + displayName;
         return false;
@@ -135,7 +150,7 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
     if (withWindowManager) {
         const std::string wmLog = tempDir + "/openbox.log";
         CProcess::Options wmOptions;
-        wmOptions.env = {{"DISPLAY", displayName}};
+        wmOptions.env = ClientEnvironment();
         wmOptions.out = CProcess::Stream::File;
         wmOptions.err = CProcess::Stream::File;
         wmOptions.logPath = wmLog;
@@ -161,6 +176,62 @@ void CXSession::Stop()
         std::filesystem::remove_all(tempDir, ignored);
         tempDir.clear();
     }
+    authorityFile.clear();
+    cookie.clear();
+}
+
+bool CXSession::WriteAuthority(std::string& error)
+{
+    // 16 random bytes, the cookie of MIT-MAGIC-COOKIE-1. One wildcard entry serves every client:
+    // it matches any host and display number, and Xvfb accepts the cookies of all entries.
+    cookie.assign(16, '\0');
+    if (getrandom(cookie.data(), cookie.size(), 0) != static_cast<ssize_t>(cookie.size())) {
+        error = "cannot get random bytes for the display's cookie";
+        return false;
+    }
+    authorityFile = tempDir + "/Xauthority";
+    const int fd = open(authorityFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        error = "cannot create " + authorityFile;
+        return false;
+    }
+    char empty[] = "";
+    Xauth entry{};
+    entry.family = FamilyWild;
+    entry.address = empty;
+    entry.number = empty;
+    entry.name = const_cast<char*>(kCookieName);
+    entry.name_length = static_cast<unsigned short>(sizeof kCookieName - 1);
+    entry.data = cookie.data();
+    entry.data_length = static_cast<unsigned short>(cookie.size());
+    const bool written = XauWriteAuth(file, &entry) != 0;
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write " + authorityFile;
+        return false;
+    }
+    return true;
+}
+
+bool CXSession::CanConnect(const std::string& display, const std::string& authorityFile)
+{
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XAUTHORITY", authorityFile.c_str(), 1);
+    Display* client = XOpenDisplay(display.c_str());
+    if (before != nullptr) {
+        setenv("XAUTHORITY", saved.c_str(), 1);
+    } else {
+        unsetenv("XAUTHORITY");
+    }
+    if (client == nullptr) {
+        return false;
+    }
+    XCloseDisplay(client);
+    return true;
 }
 
 bool CXSession::WaitForWindowManager(std::chrono::milliseconds timeout)
@@ -341,6 +412,37 @@ bool CXSession::ReadPixel(int px, int py, std::uint32_t& rgb)
     rgb = RgbAt(shot, 0, 0);
     XDestroyImage(shot);
     return true;
+}
+
+void CXSession::SendInput(int events)
+{
+    const XWindowId window = Current();
+    int width = 0;
+    int height = 0;
+    if (window == 0 || !WindowSize(width, height)) {
+        return;
+    }
+    Display* d = x->display;
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &left, &top, &child);
+    const auto key = static_cast<unsigned int>(XKeysymToKeycode(d, XK_a));
+    for (int i = 0; i < events; ++i) {
+        if (i % 10 == 5 && key != 0) {
+            XTestFakeKeyEvent(d, key, True, CurrentTime);
+            XTestFakeKeyEvent(d, key, False, CurrentTime);
+        } else if (i % 20 == 7) {
+            XTestFakeButtonEvent(d, 1, True, CurrentTime);
+            XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        } else {
+            // Points spread over the client area; consecutive ones always differ.
+            XTestFakeMotionEvent(d, DefaultScreen(d), left + (i * 37) % width,
+                                 top + (i * 53) % height, CurrentTime);
+        }
+    }
+    XSync(d, False);
+    MovePointerAway(window);
 }
 
 void CXSession::RequestClose()

@@ -1,5 +1,6 @@
 // A private X display for running the program for real: Xvfb, optionally a window manager,
-// finding a window by title, reading its pixels back and closing it the way a user does.
+// finding a window by title, reading its pixels back, sending it input and closing it the way a
+// user does. Only clients that hold the session's random cookie may connect.
 #pragma once
 
 #include "CImage.h"
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using XWindowId = unsigned long;
 
@@ -19,13 +22,24 @@ public:
     CXSession& operator=(const CXSession&) = delete;
     ~CXSession();
 
-    // Starts Xvfb on a free display (and openbox when asked) and connects to it.
+    // Starts Xvfb on a free display (and openbox when asked) and connects to it. The display
+    // accepts only clients that present the cookie in the session's authority file.
     bool Start(bool withWindowManager, std::string& error);
     // Ends the window manager and Xvfb and removes the session's temporary files.
     void Stop();
 
     // ":N", the value for DISPLAY.
     const std::string& DisplayName() const { return displayName; }
+    // The private authority file holding the cookie, the value for XAUTHORITY.
+    const std::string& AuthorityFile() const { return authorityFile; }
+    // DISPLAY and XAUTHORITY, for the environment of a client of this display.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const
+    {
+        return {{"DISPLAY", displayName}, {"XAUTHORITY", authorityFile}};
+    }
+
+    // Whether a client whose XAUTHORITY is authorityFile may connect to the display.
+    static bool CanConnect(const std::string& display, const std::string& authorityFile);
 
     // Waits for a window with this title and follows it from then on: the operations below act
     // on it. SDL replaces its window when it switches it to OpenGL, so a window that disappears
@@ -40,11 +54,15 @@ public:
     // corner outside the window, so that no cursor covers it.
     bool ReadPixels(CImage& image);
     bool ReadPixel(int x, int y, std::uint32_t& rgb);
+    // Sends about `events` input events into the followed window through XTest, as a busy user
+    // would: pointer motion across it, clicks and key presses; then moves the pointer away again.
+    void SendInput(int events);
     // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
     // button does.
     void RequestClose();
 
 private:
+    bool WriteAuthority(std::string& error);
     bool WaitForWindowManager(std::chrono::milliseconds timeout);
     // The viewable window with this title, or 0.
     XWindowId FindWindow(const std::string& title);
@@ -59,6 +77,8 @@ private:
     CProcess windowManager;
     std::string displayName;
     std::string tempDir;
+    std::string authorityFile;
+    std::string cookie;
     std::string followedTitle;
     XWindowId followed = 0;
 };

@@ -6,9 +6,11 @@
 #include "RowProgress.h"
 
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -122,11 +124,47 @@ int Interrupted(CProgress& progress)
     return 128 + stopSignal;
 }
 
-void Usage()
+void Usage(FILE* out)
 {
-    std::printf("usage: mandelbrot-headless [--output PATH] [--program PATH]\n"
-                "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
-                "(default mandelbrot.png in the current folder).\n");
+    std::fprintf(out,
+                 "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
+                 "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
+                 "(default mandelbrot.png in the current folder). --input-burst sends N pointer\n"
+                 "and key events into the window just before closing it, as a busy user would\n"
+                 "(used by the tests: the close must not wait behind them).\n");
+}
+
+int BadArguments(const std::string& why)
+{
+    std::fprintf(stderr, "mandelbrot-headless: %s\n", why.c_str());
+    Usage(stderr);
+    return 2;
+}
+
+// Whether the picture can be saved at path: its folder exists and a file can be created there.
+bool CanWrite(const std::string& path, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code code;
+    if (!fs::is_directory(folder, code)) {
+        error = "cannot write " + path + ": no folder " + folder.string();
+        return false;
+    }
+    if (fs::is_directory(target, code)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    std::string probe = (folder / ".mandelbrot-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    fs::remove(probe, code);
+    return true;
 }
 
 } // namespace
@@ -136,33 +174,52 @@ int main(int argc, char* argv[])
     std::string output = "mandelbrot.png";
     std::string programPath =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mandelbrot").string();
+    int inputBurst = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--output" || arg == "-o") && i + 1 < argc) {
-            output = argv[++i];
-        } else if (arg == "--program" && i + 1 < argc) {
-            programPath = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            Usage();
+        const bool takesValue =
+            arg == "--output" || arg == "-o" || arg == "--program" || arg == "--input-burst";
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
             return 0;
-        } else {
-            Usage();
-            return 2;
         }
+        if (!takesValue) {
+            return BadArguments("unknown argument '" + arg + "'");
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            return BadArguments(arg + " needs a value");
+        }
+        const std::string value = argv[++i];
+        if (arg == "--program") {
+            programPath = value;
+        } else if (arg == "--input-burst") {
+            char* end = nullptr;
+            const long count = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || count < 0 || count > 1000000) {
+                return BadArguments("--input-burst needs a count from 0 to 1000000");
+            }
+            inputBurst = static_cast<int>(count);
+        } else {
+            output = value;
+        }
+    }
+    std::string error;
+    if (!CanWrite(output, error)) {
+        std::fprintf(stderr, "mandelbrot-headless: %s\n", error.c_str());
+        return 1;
     }
 
     InstallSignalHandlers();
     CProgress progress;
 
     CXSession session;
-    std::string error;
     if (!session.Start(true, error)) {
         return Fail(progress, error);
     }
 
     CProcess program;
     CProcess::Options options;
-    options.env = {{"DISPLAY", session.DisplayName()}};
+    options.env = session.ClientEnvironment();
     if (!program.Start({programPath}, options)) {
         return Fail(progress, "cannot start " + programPath);
     }
@@ -217,12 +274,17 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot write " + output + ": " + renameError.message());
     }
 
+    session.SendInput(inputBurst);
+    const auto closed = std::chrono::steady_clock::now();
     session.RequestClose();
     const auto status = program.Wait(std::chrono::seconds(10));
     if (!status) {
         return Fail(progress, "mandelbrot did not end within 10 s of the close request");
     }
+    const double after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
     std::printf("Picture saved to %s\n", output.c_str());
-    std::printf("mandelbrot exited with status %d\n", *status);
+    std::printf("mandelbrot exited with status %d, %.2f s after the close request\n", *status,
+                after);
     return *status;
 }

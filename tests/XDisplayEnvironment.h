@@ -1,4 +1,4 @@
-// A private Xvfb display for a whole test program, with DISPLAY pointing at it.
+// A private Xvfb display for a whole test program, with DISPLAY and XAUTHORITY pointing at it.
 #pragma once
 
 #include "CXSession.h"
@@ -15,7 +15,9 @@ public:
     {
         std::string error;
         ASSERT_TRUE(session.Start(windowManager, error)) << error;
-        setenv("DISPLAY", session.DisplayName().c_str(), 1);
+        for (const auto& [name, value] : session.ClientEnvironment()) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         current = &session;
     }
 

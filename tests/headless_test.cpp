@@ -1,4 +1,5 @@
-// The headless runner end to end: one full pass of the real program, and a failing run.
+// The headless runner end to end: one full pass of the real program, a failing run, and the
+// arguments of the runner and of scripts/run, which are checked before any work starts.
 #include "CImage.h"
 #include "CProcess.h"
 #include "ExpectedPicture.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const std::string kRunner = HEADLESS_EXE;
+const std::string kRunScript = RUN_SCRIPT;
 
 // Processes of the display stack (and the runner's temporary folders) that exist right now.
 std::set<std::string> DisplayLeftovers()
@@ -49,6 +51,70 @@ std::filesystem::path TempFolder()
 
 } // namespace
 
+struct ArgumentCase {
+    std::vector<std::string> command;
+    int status;
+    const char* named; // expected in the first line on stderr
+};
+
+// Refused before anything is installed, built or drawn: scripts/run prints nothing on stdout
+// then (no package or build output), and the runner never gets as far as starting the program
+// it is given, which does not exist.
+TEST(Headless, ArgumentMistakesAreRefusedBeforeAnyWork)
+{
+    const std::string missing = "/no-such-folder-" + std::to_string(getpid());
+    const std::string noProgram = missing + "/mandelbrot";
+    const ArgumentCase cases[] = {
+        {{kRunScript, "--bogus"}, 2, "unknown argument '--bogus'"},
+        {{kRunScript, "--headless", "extra"}, 2, "unknown argument 'extra'"},
+        {{kRunScript, "--output"}, 2, "--output needs a path"},
+        {{kRunScript, "--output", ""}, 2, "--output needs a path"},
+        {{kRunScript, "--output", missing + "/x.png"}, 1, "no folder"},
+        {{kRunScript, "--output", "/"}, 1, "cannot write /"},
+        {{kRunner, "--program", noProgram, "--bogus"}, 2, "unknown argument '--bogus'"},
+        {{kRunner, "--program", noProgram, "--output"}, 2, "--output needs a value"},
+        {{kRunner, "--program", noProgram, "--input-burst", "many"}, 2, "--input-burst"},
+        {{kRunner, "--program", noProgram, "--output", missing + "/x.png"}, 1, "no folder"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.command) {
+            shown += "[" + arg + "] ";
+        }
+        SCOPED_TRACE(shown);
+        CProcess process;
+        CProcess::Options options;
+        options.out = CProcess::Stream::Capture;
+        options.err = CProcess::Stream::Capture;
+        ASSERT_TRUE(process.Start(c.command, options));
+        const auto status = process.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(status.has_value()) << "did not end";
+        EXPECT_EQ(*status, c.status) << process.Errors();
+        EXPECT_EQ(process.Output(), "") << "work started before the arguments were checked";
+        const std::string& err = process.Errors();
+        EXPECT_NE(err.substr(0, err.find('\n')).find(c.named), std::string::npos) << err;
+        if (c.status == 2) {
+            EXPECT_NE(err.find("usage: "), std::string::npos) << err;
+        }
+    }
+}
+
+TEST(Headless, HelpShowsTheUsage)
+{
+    for (const auto& command : {kRunScript, kRunner}) {
+        SCOPED_TRACE(command);
+        CProcess process;
+        CProcess::Options options;
+        options.out = CProcess::Stream::Capture;
+        ASSERT_TRUE(process.Start({command, "--help"}, options));
+        const auto status = process.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(process.Output().rfind("usage: ", 0), 0u) << process.Output();
+        EXPECT_NE(process.Output().find("--output PATH"), std::string::npos);
+    }
+}
+
 TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 {
     const auto before = DisplayLeftovers();
@@ -78,7 +144,9 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 }
 
 // The one full pass of the suite (several minutes): the saved picture is exact and the program,
-// closed through the window manager once the picture is complete, ends with status 0.
+// closed through the window manager once the picture is complete, ends with status 0, even with
+// a burst of input queued ahead of the close: the runner gives it 10 s, and 2,000 events taken one
+// per 50 ms turn, as the program once did, would take 100 s.
 TEST(Headless, FullPassSavesTheExactPicture)
 {
     const auto dir = TempFolder();
@@ -87,7 +155,8 @@ TEST(Headless, FullPassSavesTheExactPicture)
     CProcess::Options options;
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(runner.Start({kRunner, "--output", png.string()}, options));
+    ASSERT_TRUE(
+        runner.Start({kRunner, "--output", png.string(), "--input-burst", "2000"}, options));
     const auto status = runner.Wait(std::chrono::minutes(45));
     ASSERT_TRUE(status.has_value()) << "the runner did not end";
     EXPECT_EQ(*status, 0) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();

@@ -1,5 +1,5 @@
-// The real mandelbrot executable as a user meets it: its failure lines, and a close during the
-// pass.
+// The real mandelbrot executable as a user meets it: its failure lines, a close during the pass,
+// also behind a burst of input; and the private display that the runs use.
 #include "CProcess.h"
 #include "CXSession.h"
 #include "ExpectedPicture.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -14,23 +15,57 @@ namespace {
 const std::string kProgram = MANDELBROT_EXE;
 
 struct FailureCase {
-    const char* driver;
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> env;
     const char* label;
+    const char* text; // expected at the start of SDL's error text; "" for any
 };
+
+// Starts the program on x and waits until its window shows the first `rows` rows complete.
+void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
+{
+    CProcess::Options options;
+    options.env = x.ClientEnvironment();
+    options.out = CProcess::Stream::Capture;
+    ASSERT_TRUE(program.Start({kProgram}, options));
+    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &program))
+        << "no window titled \"Mandelbrot\"; output: " << program.Output();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!RowComplete(x, rows - 1)) {
+        ASSERT_TRUE(program.Running()) << "the program ended early";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pass does not progress";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 } // namespace
 
 TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
 {
     const FailureCase cases[] = {
-        {"no-such-video-driver", "CSDL::Init"}, // SDL cannot start at all
-        {"dummy", "CSDL::CreateRenderer"},      // no accelerated renderer there
+        {"a video driver that does not exist",
+         {{"SDL_VIDEODRIVER", "no-such-video-driver"}},
+         "CSDL::Init",
+         ""},
+        {"the dummy driver asked for: no accelerated renderer there",
+         {{"SDL_VIDEODRIVER", "dummy"}},
+         "CSDL::CreateRenderer",
+         ""},
+        {"no display at all: SDL would fall back to an invisible driver",
+         {},
+         "CSDL::Init",
+         "No display found"},
+        {"a display that does not answer",
+         {{"DISPLAY", ":9999"}},
+         "CSDL::Init",
+         "No display found"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.driver);
+        SCOPED_TRACE(c.what);
         CProcess program;
         CProcess::Options options;
-        options.env = {{"SDL_VIDEODRIVER", c.driver}};
+        options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options.env = c.env;
         options.out = CProcess::Stream::Capture;
         options.err = CProcess::Stream::Capture;
         ASSERT_TRUE(program.Start({kProgram, "--ignored", "arguments"}, options));
@@ -39,7 +74,7 @@ TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
         EXPECT_EQ(*status, 1);
         // Exactly one line: "Error in <label> : <SDL's error text>\n".
         const std::string& out = program.Output();
-        const std::string prefix = std::string("Error in ") + c.label + " : ";
+        const std::string prefix = std::string("Error in ") + c.label + " : " + c.text;
         EXPECT_EQ(out.rfind(prefix, 0), 0u) << "stdout: " << out;
         EXPECT_GT(out.size(), prefix.size() + 1) << "SDL's error text is missing: " << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "stdout: " << out;
@@ -57,27 +92,14 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
     ASSERT_TRUE(x.Start(true, error)) << error;
 
     CProcess program;
-    CProcess::Options options;
-    options.env = {{"DISPLAY", x.DisplayName()}};
-    options.out = CProcess::Stream::Capture;
-    ASSERT_TRUE(program.Start({kProgram}, options));
-
-    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &program))
-        << "no window titled \"Mandelbrot\"; output: " << program.Output();
+    constexpr int kRowsFirst = 3;
+    StartAndDrawRows(x, program, kRowsFirst);
     int width = 0;
     int height = 0;
     ASSERT_TRUE(x.WindowSize(width, height));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
 
-    // Wait until the first three rows are complete.
-    constexpr int kRowsFirst = 3;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!RowComplete(x, kRowsFirst - 1)) {
-        ASSERT_TRUE(program.Running()) << "the program ended early";
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pass does not progress";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     CImage shot;
     ASSERT_TRUE(x.ReadPixels(shot));
 
@@ -103,4 +125,38 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
         }
     }
     EXPECT_EQ(wrong, 0u) << "of the first " << drawn << " pixels";
+}
+
+// Input queued ahead of the close must not hold it up: the close is taken with the events before
+// it. Taken one per pixel, as the program once did, these 10,000 events alone would keep it
+// drawing for over 15 s (each pixel costs a whole-frame present).
+TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
+{
+    CXSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start(true, error)) << error;
+    CProcess program;
+    StartAndDrawRows(x, program, 1);
+
+    x.SendInput(10000);
+    x.RequestClose();
+    const auto status = program.Wait(std::chrono::seconds(5));
+    ASSERT_TRUE(status.has_value()) << "the close waited behind the input";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.Output(), "");
+}
+
+// The private display lets in only clients that present its cookie.
+TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
+{
+    CXSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start(false, error)) << error;
+
+    const std::string noCookie = x.AuthorityFile() + ".empty";
+    std::ofstream(noCookie).close();
+    EXPECT_FALSE(CXSession::CanConnect(x.DisplayName(), noCookie))
+        << "a client without the cookie was let in";
+    EXPECT_TRUE(CXSession::CanConnect(x.DisplayName(), x.AuthorityFile()))
+        << "a client with the cookie was refused";
 }

@@ -187,20 +187,43 @@ TEST_F(Events, EmptyQueueLeavesQuitUnset)
     EXPECT_FALSE(e.IsQuit());
 }
 
-TEST_F(Events, OneEventPerPollAndQuitStaysSet)
+TEST_F(Events, OnePollTakesEveryPendingEventAndQuitStaysSet)
 {
     CEvents e;
     Push(SDL_KEYDOWN);
     Push(SDL_QUIT);
     e.Poll();
-    EXPECT_FALSE(e.IsQuit()) << "the first poll takes only the key press";
-    e.Poll();
-    EXPECT_TRUE(e.IsQuit());
+    EXPECT_TRUE(e.IsQuit()) << "a key press queued ahead of the quit does not delay it";
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
+        << "the queue is empty after one poll";
 
     Push(SDL_KEYDOWN);
+    Push(SDL_MOUSEMOTION);
+    e.Poll();
+    e.Poll();
+    EXPECT_TRUE(e.IsQuit()) << "the flag is never reset";
+}
+
+TEST_F(Events, QuitBehindThousandsOfEventsIsSeenByOnePoll)
+{
+    CEvents e;
+    constexpr int kQueued = 20000;
+    const std::uint32_t kinds[] = {SDL_MOUSEMOTION, SDL_KEYDOWN, SDL_KEYUP, SDL_MOUSEBUTTONDOWN,
+                                   SDL_MOUSEBUTTONUP};
+    for (int i = 0; i < kQueued; ++i) {
+        Push(kinds[i % 5]);
+    }
+    e.Poll();
+    EXPECT_FALSE(e.IsQuit()) << "no quit among them";
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+
+    for (int i = 0; i < kQueued; ++i) {
+        Push(kinds[i % 5]);
+    }
     Push(SDL_QUIT);
-    e.Poll();
-    e.Poll();
+    for (int i = 0; i < 100; ++i) {
+        Push(SDL_MOUSEMOTION);
+    }
     e.Poll();
     EXPECT_TRUE(e.IsQuit());
 }

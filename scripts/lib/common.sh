@@ -35,4 +35,4 @@ ensure_packages() {
 
 # What the program needs to build, and what its headless runner needs to draw without a desktop.
 build_packages=(cmake g++ make libsdl2-dev)
-display_packages=(xvfb openbox libx11-dev libpng-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+display_packages=(xvfb openbox libx11-dev libxau-dev libxtst-dev libpng-dev libgl1 libglx-mesa0 libgl1-mesa-dri)

@@ -7,9 +7,12 @@ CEvents events;
 
 void CEvents::Poll()
 {
+    // Every pending event, so that a close never waits behind input queued before it.
     SDL_Event event;
-    if (sdl.PollEvent(&event) != 0 && event.type == SDL_QUIT) {
-        quit = true;
+    while (sdl.PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            quit = true;
+        }
     }
 }
 

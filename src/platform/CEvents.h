@@ -1,11 +1,11 @@
-// The program's input: takes SDL events one at a time and remembers whether a quit event was seen.
+// The program's input: takes SDL's pending events and remembers whether a quit event was seen.
 #pragma once
 
 #include <cstdint>
 
 class CEvents {
 public:
-    // Takes at most one pending event; a quit event sets the quit flag for good.
+    // Takes every pending event; a quit event among them sets the quit flag for good.
     void Poll();
     [[nodiscard]] bool IsQuit() const;
     void Delay(std::uint32_t ms);

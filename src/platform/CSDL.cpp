@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSDL sdl;
 
@@ -16,6 +17,20 @@ void CSDL::Init(std::uint32_t flags)
 {
     if (SDL_Init(flags) != 0) {
         Error("CSDL::Init");
+    }
+    // Where no display answers, SDL falls back by itself to a video driver that shows nothing and
+    // never receives a close: the program would draw unseen and wait forever. That is a failed
+    // start, unless such a driver was asked for through SDL_VIDEODRIVER.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0')) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_SetError("No display found (SDL could only start its invisible \"%s\" video "
+                         "driver); check DISPLAY or WAYLAND_DISPLAY",
+                         driver);
+            Error("CSDL::Init");
+        }
     }
 }
 

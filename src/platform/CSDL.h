@@ -7,6 +7,8 @@
 
 class CSDL {
 public:
+    // Also fails where video was asked for but no display answered, so that SDL fell back by
+    // itself to a driver that shows nothing.
     void Init(std::uint32_t flags);
     SDL_Window* CreateWindow(const char* title, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h, std::uint32_t flags);
