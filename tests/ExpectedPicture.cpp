@@ -1,6 +1,7 @@
 // The expected Mandelbrot picture for the end-to-end tests.
 #include "ExpectedPicture.h"
 
+#include "app/CPicture.h"
 #include "app/Mandelbrot.h"
 
 #include <sstream>
@@ -12,10 +13,11 @@ CImage ExpectedPicture()
     image.width = kWidth;
     image.height = kHeight;
     image.rgb.reserve(static_cast<std::size_t>(kWidth) * kHeight);
+    CPicture<Extended> picture;
     for (std::int32_t row = 0; row < kHeight; ++row) {
-        const double ci = ImagPart(row);
+        const double ci = picture.ImagPart(row);
         for (std::int32_t col = 0; col < kWidth; ++col) {
-            const CColor c = ColorOf(EscapeCount(RealPart(col), ci));
+            const CColor c = ColorOf(picture.EscapeCount(picture.RealPart(col), ci));
             image.rgb.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
         }
     }

@@ -7,7 +7,17 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # Debian or Ubuntu (through sudo when not root); elsewhere says what to install by hand.
 ensure_packages() {
     if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
-        echo "Not a Debian or Ubuntu system: install by hand the equivalents of: $*" >&2
+        case "$(uname -s)" in
+        Darwin)
+            echo "On macOS, install with Homebrew what the build needs: brew install cmake sdl2 mpfr" >&2
+            ;;
+        MINGW* | MSYS* | CYGWIN*)
+            echo "On Windows, get SDL2 and MPFR through vcpkg (vcpkg install sdl2 mpfr) or MSYS2; see the README" >&2
+            ;;
+        *)
+            echo "Not a Debian or Ubuntu system: install by hand the equivalents of: $*" >&2
+            ;;
+        esac
         return 0
     fi
     local missing=()
@@ -19,20 +29,31 @@ ensure_packages() {
     done
     [ "${#missing[@]}" -eq 0 ] && return 0
 
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "Missing packages and no sudo: as root, run: apt-get install ${missing[*]}" >&2
-            return 1
-        fi
-        sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "Missing packages and no sudo: as root, run: apt-get install ${missing[*]}" >&2
+        return 1
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q </dev/null
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    as_root apt-get update -q </dev/null
+    as_root apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# as_root COMMAND...: runs the command as root, through sudo when not root already.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
 }
 
 # What the program needs to build, and what its headless runner needs to draw without a desktop.
+# Where long double is not the 80-bit extended format (anything but x86), the arithmetic runs on
+# MPFR.
 build_packages=(cmake g++ make libsdl2-dev)
+case "$(uname -m)" in
+x86_64 | i?86) ;;
+*) build_packages+=(libmpfr-dev) ;;
+esac
 display_packages=(xvfb openbox libx11-dev libxau-dev libxtst-dev libpng-dev libgl1 libglx-mesa0 libgl1-mesa-dri)

@@ -1,4 +1,4 @@
-// The picture's arithmetic: view mapping, escape-time iteration and colour, free of SDL.
+// The picture's fixed values, its colour rule, and the number type its arithmetic runs in.
 #pragma once
 
 #include "display/CColor.h"
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "The Mandelbrot picture is defined in the 80-bit extended format: long double "
-              "must have a 64-bit significand (GCC or Clang on x86-64).");
+#if MANDELBROT_SOFT_EXTENDED
+#include "app/CSoftExtended.h"
+#endif
 
 namespace mandelbrot {
 
@@ -17,13 +17,18 @@ constexpr std::int32_t kHeight = 480;
 constexpr std::int32_t kMaxIterations = 256;
 constexpr std::uint32_t kWaitMs = 50;
 
-// Real part of column col, in extended precision.
-long double RealPart(std::int32_t col);
-// Imaginary part of row row: computed in extended precision, rounded once to double.
-double ImagPart(std::int32_t row);
-// Escape-time count n in 1..256 of c = cr + i ci; 256 means the point counts as inside the set.
-std::int32_t EscapeCount(long double cr, double ci);
 // Opaque black for n = 256, otherwise (n, n, 128 + n / 2).
 CColor ColorOf(std::int32_t n);
+
+// The picture is defined with a 64-bit significand: native long double where it is the 80-bit
+// extended format, the software type everywhere else (chosen at configure time).
+#if MANDELBROT_SOFT_EXTENDED
+using Extended = CSoftExtended;
+#else
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double is not the 80-bit extended format here: configure with CMake, which "
+              "then chooses the software type (MANDELBROT_SOFT_EXTENDED)");
+using Extended = long double;
+#endif
 
 } // namespace mandelbrot

@@ -1,4 +1,5 @@
 // Entry point: opens the window, draws the Mandelbrot set pixel by pixel, then waits for a close.
+#include "app/CPicture.h"
 #include "app/Mandelbrot.h"
 #include "display/CScreen.h"
 #include "platform/CEvents.h"
@@ -13,11 +14,12 @@ int main(int /*argc*/, char* /*argv*/[])
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
 
+    CPicture<Extended> picture;
     for (std::int32_t row = 0; row < kHeight; ++row) {
-        const double ci = ImagPart(row);
+        const double ci = picture.ImagPart(row);
         for (std::int32_t col = 0; col < kWidth; ++col) {
-            const long double cr = RealPart(col);
-            screen.SetPixel(col, row, ColorOf(EscapeCount(cr, ci)));
+            const Extended& cr = picture.RealPart(col);
+            screen.SetPixel(col, row, ColorOf(picture.EscapeCount(cr, ci)));
             screen.Present();
             events.Poll();
             if (events.IsQuit()) {
