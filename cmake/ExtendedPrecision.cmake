@@ -15,10 +15,15 @@ else()
   set(MANDELBROT_ARITHMETIC software)
 endif()
 
-# The tests compare the two types wherever the native one exists, so they always need MPFR.
+# The tests compare the two types wherever the native one exists, so they need MPFR, except in a
+# cross build whose native type is the one its tests are there to check (Windows with MinGW-w64).
 find_package(MPFR)
-if(NOT MPFR_FOUND AND (MANDELBROT_ARITHMETIC STREQUAL "software" OR MANDELBROT_TESTS))
-  if(MANDELBROT_TESTS)
+set(_tests_need_mpfr OFF)
+if(MANDELBROT_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  set(_tests_need_mpfr ON)
+endif()
+if(NOT MPFR_FOUND AND (MANDELBROT_ARITHMETIC STREQUAL "software" OR _tests_need_mpfr))
+  if(_tests_need_mpfr)
     set(_why "the tests check the software type")
   else()
     set(_why "long double on this target is not the 80-bit extended format")

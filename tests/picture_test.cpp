@@ -1,8 +1,8 @@
 // The picture's arithmetic and the colour value, without SDL: every test of the arithmetic runs
-// for each number type this target has (native long double where it is the 80-bit extended
-// format, and the software type everywhere), and the two must agree bit for bit.
+// for each number type this build has (native long double where it is the 80-bit extended
+// format; the software type wherever MPFR is there, which is everywhere but the Windows cross
+// build), and where both exist they must agree bit for bit.
 #include "app/CPicture.h"
-#include "app/CSoftExtended.h"
 #include "app/Mandelbrot.h"
 #include "display/CColor.h"
 
@@ -13,6 +13,10 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+
+#if MANDELBROT_TEST_SOFTWARE
+#include "app/CSoftExtended.h"
+#endif
 
 using namespace mandelbrot;
 
@@ -27,9 +31,11 @@ std::uint32_t LittleEndianWord(const CColor& c)
            std::uint32_t{bytes[3]} << 24;
 }
 
-#if LDBL_MANT_DIG == 64
-#define MANDELBROT_NATIVE_EXTENDED 1
+#if LDBL_MANT_DIG == 64 && MANDELBROT_TEST_SOFTWARE
+#define MANDELBROT_BOTH_TYPES 1
 using NumberTypes = ::testing::Types<long double, CSoftExtended>;
+#elif LDBL_MANT_DIG == 64
+using NumberTypes = ::testing::Types<long double>;
 #else
 using NumberTypes = ::testing::Types<CSoftExtended>;
 #endif
@@ -163,7 +169,7 @@ TYPED_TEST(Arithmetic, WholePictureFacts)
     EXPECT_EQ(iterations, 11367758);
 }
 
-#if MANDELBROT_NATIVE_EXTENDED
+#if MANDELBROT_BOTH_TYPES
 
 // The software type against the FPU's 80-bit format, over the whole picture: every row's
 // imaginary part, every column's real part and every pixel's escape count.

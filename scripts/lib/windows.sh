@@ -1,0 +1,55 @@
+# The Windows cross build: SDL2 and GoogleTest built with MinGW-w64 from Debian's sources, kept
+# outside the clone so that later runs on the same machine reuse them.
+
+windows_cache="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-mingw"
+windows_toolchain="$root/cmake/x86_64-w64-mingw32.cmake"
+
+# A deb-src entry beside each Debian entry, so that apt-get can fetch source packages.
+ensure_debian_sources() {
+    local list=/etc/apt/sources.list.d/debian.sources
+    if apt-get source --download-only --print-uris libsdl2 </dev/null >/dev/null 2>&1; then
+        return 0
+    fi
+    if [ -f "$list" ]; then
+        awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ { sub(/Types: deb/, "Types: deb-src"); print }' \
+            "$list" | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+            as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    fi
+    as_root apt-get update -q </dev/null >/dev/null
+}
+
+# SDL2 (the version Debian ships), static, for MinGW-w64: in $windows_cache/sdl2.
+ensure_mingw_sdl2() {
+    local prefix="$windows_cache/sdl2"
+    [ -f "$prefix/lib/libSDL2.a" ] && return 0
+    ensure_debian_sources
+    local work="$windows_cache/sdl2-source"
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" && apt-get source --download-only libsdl2 </dev/null >/dev/null)
+    tar -xf "$work"/libsdl2_*.orig.tar.* -C "$work"
+    local source
+    source="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'SDL2-*' | head -n 1)"
+    echo "Building $(basename "$source") for MinGW-w64 (once; kept in $windows_cache)"
+    cmake -S "$source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+    cmake --build "$work/build" --parallel "$jobs" >/dev/null
+    cmake --install "$work/build" >/dev/null
+    rm -rf "$work"
+}
+
+# GoogleTest from Debian's own sources (package googletest) for MinGW-w64: in $windows_cache/gtest.
+ensure_mingw_gtest() {
+    local prefix="$windows_cache/gtest"
+    [ -f "$prefix/lib/libgtest.a" ] && return 0
+    local work="$windows_cache/gtest-build"
+    cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    cmake --build "$work" --parallel "$jobs" >/dev/null
+    cmake --install "$work" >/dev/null
+    rm -rf "$work"
+}
