@@ -49,3 +49,18 @@ std::string Differences(const CImage& actual, const CImage& expected)
     }
     return out.str();
 }
+
+DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected)
+{
+    DrawnPart part;
+    part.drawn = shot.rgb.size();
+    while (part.drawn > 0 && shot.rgb[part.drawn - 1] == 0) {
+        --part.drawn;
+    }
+    for (std::size_t i = 0; i < part.drawn && i < expected.rgb.size(); ++i) {
+        if (shot.rgb[i] != expected.rgb[i]) {
+            ++part.wrong;
+        }
+    }
+    return part;
+}

@@ -3,7 +3,18 @@
 
 #include "CImage.h"
 
+#include <cstddef>
+#include <string>
+
 CImage ExpectedPicture();
 
 // Describes the first few pixels where two pictures differ; empty when they are equal.
 std::string Differences(const CImage& actual, const CImage& expected);
+
+// A frame read from the window during the pass: the pixels in reading order up to the last one
+// that is not black (those drawn so far), and how many of them differ from the expected picture.
+struct DrawnPart {
+    std::size_t drawn = 0;
+    std::size_t wrong = 0;
+};
+DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected);

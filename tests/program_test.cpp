@@ -111,20 +111,10 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
 
     // The snapshot is one presented frame: pixels in reading order up to the last one drawn match
     // the picture, everything after it is still black.
-    const CImage expected = ExpectedPicture();
-    std::size_t drawn = shot.rgb.size();
-    while (drawn > 0 && shot.rgb[drawn - 1] == 0) {
-        --drawn;
-    }
-    EXPECT_GE(drawn, static_cast<std::size_t>(kRowsFirst) * 640);
-    EXPECT_LT(drawn, shot.rgb.size() / 2) << "the pass was still near its beginning";
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < drawn; ++i) {
-        if (shot.rgb[i] != expected.rgb[i]) {
-            ++wrong;
-        }
-    }
-    EXPECT_EQ(wrong, 0u) << "of the first " << drawn << " pixels";
+    const DrawnPart part = CompareDrawnPart(shot, ExpectedPicture());
+    EXPECT_GE(part.drawn, static_cast<std::size_t>(kRowsFirst) * 640);
+    EXPECT_LT(part.drawn, shot.rgb.size() / 2) << "the pass was still near its beginning";
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
 }
 
 // Input queued ahead of the close must not hold it up: the close is taken with the events before

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -112,21 +113,10 @@ TEST_F(WindowsProgram, DrawsTheFirstRowsAndEndsOnAClose)
     EXPECT_EQ(program.Output(), "");
 
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
-    const CImage expected = ExpectedPicture();
-    std::size_t drawn = shot.rgb.size();
-    while (drawn > 0 && shot.rgb[drawn - 1] == 0) {
-        --drawn;
-    }
-    EXPECT_GE(drawn, static_cast<std::size_t>(kRows) * 640);
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < drawn; ++i) {
-        if (shot.rgb[i] != expected.rgb[i]) {
-            ++wrong;
-        }
-    }
-    EXPECT_EQ(wrong, 0u) << "of the first " << drawn << " pixels";
-    RecordProperty("pixels_compared", static_cast<int>(drawn));
-    std::printf("read back %zu pixels (%zu full rows) from the Windows program's window, all "
-                "exact\n",
-                drawn, drawn / 640);
+    const DrawnPart part = CompareDrawnPart(shot, ExpectedPicture());
+    EXPECT_GE(part.drawn, static_cast<std::size_t>(kRows) * 640);
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    std::printf("read back %zu pixels (%zu full rows) from the Windows program's window, %zu of "
+                "them different from the expected picture\n",
+                part.drawn, part.drawn / 640, part.wrong);
 }
