@@ -33,12 +33,23 @@ ensure_mingw_sdl2() {
     local source
     source="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'SDL2-*' | head -n 1)"
     echo "Building $(basename "$source") for MinGW-w64 (once; kept in $windows_cache)"
+    local started=$SECONDS
     cmake -S "$source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
         -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
     cmake --build "$work/build" --parallel "$jobs" >/dev/null
     cmake --install "$work/build" >/dev/null
     rm -rf "$work"
+    echo "SDL2 for MinGW-w64 built in $((SECONDS - started)) s"
+}
+
+# A Wine prefix at $WINEPREFIX, made once (Wine would make it on first use, silently).
+ensure_wine_prefix() {
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    local started=$SECONDS
+    wineboot --init >/dev/null 2>&1
+    wineserver -w
+    echo "Wine prefix made in $((SECONDS - started)) s"
 }
 
 # GoogleTest from Debian's own sources (package googletest) for MinGW-w64: in $windows_cache/gtest.
