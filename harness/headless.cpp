@@ -274,7 +274,9 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot write " + output + ": " + renameError.message());
     }
 
-    session.SendInput(inputBurst);
+    if (inputBurst > 0) {
+        session.SendInput(inputBurst);
+    }
     const auto closed = std::chrono::steady_clock::now();
     session.RequestClose();
     const auto status = program.Wait(std::chrono::seconds(10));
