@@ -44,12 +44,20 @@ ensure_mingw_sdl2() {
 }
 
 # A Wine prefix at $WINEPREFIX, made once (Wine would make it on first use, silently).
+# Wine's Direct3D runs its command stream on a thread of its own by default (csmt); with it, about
+# one close in eight during the pass ended in a segmentation fault inside Wine's process exit
+# (status 139), never with it off. The program is the same either way; the prefix turns it off.
 ensure_wine_prefix() {
-    [ -f "$WINEPREFIX/system.reg" ] && return 0
-    local started=$SECONDS
-    wineboot --init >/dev/null 2>&1
-    wineserver -w
-    echo "Wine prefix made in $((SECONDS - started)) s"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        local started=$SECONDS
+        wineboot --init >/dev/null 2>&1
+        wineserver -w
+        echo "Wine prefix made in $((SECONDS - started)) s"
+    fi
+    if ! grep -q '^"csmt"=dword:00000000' "$WINEPREFIX/user.reg"; then
+        wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
+        wineserver -w
+    fi
 }
 
 # GoogleTest from Debian's own sources (package googletest) for MinGW-w64: in $windows_cache/gtest.
