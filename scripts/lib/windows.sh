@@ -1,5 +1,5 @@
-# The Windows cross build: SDL2 and GoogleTest built with MinGW-w64 from Debian's sources, kept
-# outside the clone so that later runs on the same machine reuse them.
+# The Windows cross build: SDL2 (and GoogleTest, through ensure_cross_gtest) built with MinGW-w64
+# from Debian's sources, kept outside the clone so that later runs on the same machine reuse them.
 
 windows_cache="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-mingw"
 windows_toolchain="$root/cmake/x86_64-w64-mingw32.cmake"
@@ -58,17 +58,4 @@ ensure_wine_prefix() {
         wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
         wineserver -w
     fi
-}
-
-# GoogleTest from Debian's own sources (package googletest) for MinGW-w64: in $windows_cache/gtest.
-ensure_mingw_gtest() {
-    local prefix="$windows_cache/gtest"
-    [ -f "$prefix/lib/libgtest.a" ] && return 0
-    local work="$windows_cache/gtest-build"
-    cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-    cmake --build "$work" --parallel "$jobs" >/dev/null
-    cmake --install "$work" >/dev/null
-    rm -rf "$work"
 }
