@@ -165,6 +165,7 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
 
 void CXSession::Stop()
 {
+    compositor.Stop();
     if (x->display != nullptr) {
         XCloseDisplay(x->display);
         x->display = nullptr;
@@ -376,12 +377,21 @@ void CXSession::MovePointerAway(XWindowId window)
 
 bool CXSession::ReadPixels(CImage& image)
 {
+    // What the screen shows where the window is (under a compositing manager that is the
+    // composited picture, not the window's own buffer); the window must be wholly on screen.
     int width = 0;
     int height = 0;
-    if (!WindowSize(width, height)) {
+    int left = 0;
+    int top = 0;
+    if (!WindowSize(width, height) || !Origin(followed, left, top)) {
         return false;
     }
-    XImage* shot = XGetImage(x->display, followed, 0, 0, static_cast<unsigned int>(width),
+    Display* d = x->display;
+    if (left < 0 || top < 0 || left + width > DisplayWidth(d, DefaultScreen(d)) ||
+        top + height > DisplayHeight(d, DefaultScreen(d))) {
+        return false;
+    }
+    XImage* shot = XGetImage(d, DefaultRootWindow(d), left, top, static_cast<unsigned int>(width),
                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
@@ -462,4 +472,197 @@ void CXSession::RequestClose()
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
     XSync(d, False);
+}
+
+bool CXSession::Origin(XWindowId window, int& left, int& top)
+{
+    Display* d = x->display;
+    Window child = 0;
+    return window != 0 &&
+           XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &left, &top, &child) != 0;
+}
+
+void CXSession::SendToWindowManager(XWindowId window, const char* message, long l0, long l1)
+{
+    Display* d = x->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(d, False);
+}
+
+// The window manager acts a moment after a request; on a loaded machine that moment can stretch
+// to seconds, so each wait below allows 10 s.
+constexpr auto kWindowManagerTimeout = std::chrono::seconds(10);
+
+bool CXSession::WaitShown(XWindowId window, bool shown)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
+    while (IsShown(window) != shown) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool CXSession::MoveTo(XWindowId window, int left, int top)
+{
+    Display* d = x->display;
+    // _NET_MOVERESIZE_WINDOW with x and y given, static gravity (the position is the client
+    // area's own) and a request from a user's tool.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = StaticGravity | (1L << 8) | (1L << 9) | (2L << 12);
+    event.xclient.data.l[1] = left;
+    event.xclient.data.l[2] = top;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(d, False);
+    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
+    int nowLeft = 0;
+    int nowTop = 0;
+    while (!Origin(window, nowLeft, nowTop) || nowLeft != left || nowTop != top) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool CXSession::MinimizeAndRestore()
+{
+    const XWindowId window = Current();
+    Display* d = x->display;
+    if (window == 0 || XIconifyWindow(d, window, DefaultScreen(d)) == 0) {
+        return false;
+    }
+    XSync(d, False);
+    if (!WaitShown(window, false)) {
+        return false;
+    }
+    SendToWindowManager(window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    return WaitShown(window, true);
+}
+
+bool CXSession::SwitchDesktopAwayAndBack()
+{
+    const XWindowId window = Current();
+    if (window == 0) {
+        return false;
+    }
+    const XWindowId root = DefaultRootWindow(x->display);
+    SendToWindowManager(root, "_NET_CURRENT_DESKTOP", 1, CurrentTime);
+    if (!WaitShown(window, false)) {
+        return false;
+    }
+    SendToWindowManager(root, "_NET_CURRENT_DESKTOP", 0, CurrentTime);
+    return WaitShown(window, true);
+}
+
+bool CXSession::DragOffScreenAndBack()
+{
+    const XWindowId window = Current();
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    if (window == 0 || !Origin(window, left, top) || !WindowSize(width, height)) {
+        return false;
+    }
+    Display* d = x->display;
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d));
+    const bool moved = MoveTo(window, screenWidth - width / 4, top);
+    return MoveTo(window, left, top) && moved;
+}
+
+bool CXSession::CoverAndUncover()
+{
+    const XWindowId window = Current();
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    if (window == 0 || !Origin(window, left, top) || !WindowSize(width, height)) {
+        return false;
+    }
+    Display* d = x->display;
+    constexpr int kW = 200;
+    constexpr int kH = 150;
+    // A popup in a colour the picture never has: menus and tooltips bypass the window manager.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0xFF00FF;
+    const Window popup = XCreateWindow(
+        d, DefaultRootWindow(d), left + (width - kW) / 2, top + (height - kH) / 2, kW, kH, 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, popup);
+    XSync(d, False);
+    // Long enough for the server (or a compositor) to show it; it is drawn by the server alone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d));
+    const int screenHeight = DisplayHeight(d, DefaultScreen(d));
+    const int places[4][2] = {{0, 0},
+                              {screenWidth - kW, 0},
+                              {0, screenHeight - kH},
+                              {screenWidth - kW, screenHeight - kH}};
+    bool uncovered = false;
+    for (const auto& place : places) {
+        const bool overlaps = place[0] < left + width && place[0] + kW > left &&
+                              place[1] < top + height && place[1] + kH > top;
+        if (!overlaps) {
+            XMoveWindow(d, popup, place[0], place[1]);
+            uncovered = true;
+            break;
+        }
+    }
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XDestroyWindow(d, popup);
+    XSync(d, False);
+    return uncovered;
+}
+
+bool CXSession::StartCompositor(std::string& error)
+{
+    const std::string log = tempDir + "/xcompmgr.log";
+    CProcess::Options options;
+    options.env = ClientEnvironment();
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    if (!compositor.Start({"xcompmgr"}, options)) {
+        error = "cannot start xcompmgr (is the xcompmgr package installed?)";
+        return false;
+    }
+    // A compositing manager owns the selection _NET_WM_CM_S<screen> once it runs.
+    Display* d = x->display;
+    const Atom selection =
+        XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
+    while (XGetSelectionOwner(d, selection) == None) {
+        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
+            error = "xcompmgr did not start\n" + TailOf(log);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void CXSession::StopCompositor()
+{
+    compositor.Stop();
 }

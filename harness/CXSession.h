@@ -61,6 +61,21 @@ public:
     // button does.
     void RequestClose();
 
+    // What a user does to a window on a desktop, each acted out through the window manager and
+    // finished (the window really hidden, shown or moved) before it returns; false if it was not.
+    // Minimizes the followed window and restores it again.
+    bool MinimizeAndRestore();
+    // Shows another desktop, then the followed window's own again.
+    bool SwitchDesktopAwayAndBack();
+    // Drags the followed window until only its left quarter is on screen, then back.
+    bool DragOffScreenAndBack();
+    // Maps a 200 x 150 popup (a menu, a tooltip) over the middle of the followed window, then
+    // moves it where it covers nothing of it, and removes it.
+    bool CoverAndUncover();
+    // Starts the compositing manager xcompmgr, or stops it again.
+    bool StartCompositor(std::string& error);
+    void StopCompositor();
+
 private:
     bool WriteAuthority(std::string& error);
     bool WaitForWindowManager(std::chrono::milliseconds timeout);
@@ -70,11 +85,19 @@ private:
     XWindowId Current();
     bool IsShown(XWindowId window);
     void MovePointerAway(XWindowId window);
+    // Waits until the window's map state (viewable or not) is `shown`.
+    bool WaitShown(XWindowId window, bool shown);
+    // Moves the followed window's client area to (left, top) of the screen through the window
+    // manager and waits until it is there.
+    bool MoveTo(XWindowId window, int left, int top);
+    bool Origin(XWindowId window, int& left, int& top);
+    void SendToWindowManager(XWindowId window, const char* message, long l0, long l1);
 
     struct Connection;
     std::unique_ptr<Connection> x;
     CProcess server;
     CProcess windowManager;
+    CProcess compositor;
     std::string displayName;
     std::string tempDir;
     std::string authorityFile;

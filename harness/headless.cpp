@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,12 +127,83 @@ int Interrupted(CProgress& progress)
 
 void Usage(FILE* out)
 {
-    std::fprintf(out,
-                 "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
-                 "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
-                 "(default mandelbrot.png in the current folder). --input-burst sends N pointer\n"
-                 "and key events into the window just before closing it, as a busy user would\n"
-                 "(used by the tests: the close must not wait behind them).\n");
+    std::fprintf(
+        out, "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
+             "                           [--check-repaint]\n"
+             "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
+             "(default mandelbrot.png in the current folder). Used by the tests:\n"
+             "--input-burst sends N pointer and key events into the window just before\n"
+             "closing it, as a busy user would (the close must not wait behind them);\n"
+             "--check-repaint then minimizes and restores the window, covers and uncovers\n"
+             "it, switches desktops, drags it off screen and back, and minimizes it under a\n"
+             "compositing manager: after each, the window must show the saved picture again.\n");
+}
+
+// Whether the window shows `picture` again within the bound; the number of pixels that differ
+// in the last read (or -1 if the window could not be read).
+long WaitForPicture(CXSession& session, const CImage& picture)
+{
+    // The program repaints within one 50 ms turn of its wait; 5 s leaves room for a loaded
+    // machine, and a window that was not repainted never recovers at all.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    long wrong = -1;
+    for (;;) {
+        CImage shot;
+        if (session.ReadPixels(shot) && shot.width == picture.width &&
+            shot.height == picture.height) {
+            wrong = 0;
+            for (std::size_t i = 0; i < shot.rgb.size(); ++i) {
+                wrong += shot.rgb[i] != picture.rgb[i] ? 1 : 0;
+            }
+            if (wrong == 0) {
+                return 0;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return wrong;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Does to the finished picture's window what happens to windows on a desktop; after each, the
+// whole picture must be back on screen. Prints one line per trial; false if any failed, with
+// the failed ones in error.
+bool CheckRepaint(CXSession& session, const CImage& picture, std::string& error)
+{
+    std::vector<std::string> failed;
+    const auto check = [&](const std::string& what, bool (CXSession::*act)()) {
+        std::string outcome = "picture back";
+        if (act != nullptr && !(session.*act)()) {
+            outcome = "the window manager did not do it";
+        } else if (const long wrong = WaitForPicture(session, picture); wrong < 0) {
+            outcome = "cannot read the window";
+        } else if (wrong > 0) {
+            outcome = std::to_string(wrong) + " of " + std::to_string(picture.rgb.size()) +
+                      " pixels still wrong after 5 s";
+        }
+        std::printf("repaint check: window %s: %s\n", what.c_str(), outcome.c_str());
+        if (outcome != "picture back") {
+            failed.push_back(what);
+        }
+    };
+    check("minimized and restored", &CXSession::MinimizeAndRestore);
+    check("covered by a popup that then moved away", &CXSession::CoverAndUncover);
+    check("on a desktop switched away and back", &CXSession::SwitchDesktopAwayAndBack);
+    check("dragged three quarters off screen and back", &CXSession::DragOffScreenAndBack);
+    std::string compositorError;
+    if (session.StartCompositor(compositorError)) {
+        check("under a compositing manager just started", nullptr);
+        check("minimized and restored under a compositing manager", &CXSession::MinimizeAndRestore);
+        session.StopCompositor();
+        check("after the compositing manager stopped", nullptr);
+    } else {
+        failed.push_back(compositorError);
+    }
+    for (const auto& what : failed) {
+        error += (error.empty() ? "" : "; ") + what;
+    }
+    return failed.empty();
 }
 
 int BadArguments(const std::string& why)
@@ -175,6 +247,7 @@ int main(int argc, char* argv[])
     std::string programPath =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mandelbrot").string();
     int inputBurst = 0;
+    bool checkRepaint = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue =
@@ -182,6 +255,10 @@ int main(int argc, char* argv[])
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
+        }
+        if (arg == "--check-repaint") {
+            checkRepaint = true;
+            continue;
         }
         if (!takesValue) {
             return BadArguments("unknown argument '" + arg + "'");
@@ -274,6 +351,9 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot write " + output + ": " + renameError.message());
     }
 
+    if (checkRepaint && !CheckRepaint(session, picture, error)) {
+        return Fail(progress, "repaint check failed: " + error);
+    }
     if (inputBurst > 0) {
         session.SendInput(inputBurst);
     }

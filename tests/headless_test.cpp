@@ -143,10 +143,12 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
     std::filesystem::remove_all(dir);
 }
 
-// The one full pass of the suite (several minutes): the saved picture is exact and the program,
-// closed through the window manager once the picture is complete, ends with status 0, even with
-// a burst of input queued ahead of the close: the runner gives it 10 s, and 2,000 events taken one
-// per 50 ms turn, as the program once did, would take 100 s.
+// The one full pass of the suite (several minutes): the saved picture is exact; the finished
+// picture comes back whole after the window is minimized, covered, hidden by a desktop switch,
+// dragged off screen, and minimized under a compositing manager (the runner compares the screen
+// with the saved picture after each); and the program, closed through the window manager, ends
+// with status 0, even with a burst of input queued ahead of the close: the runner gives it 10 s,
+// and 2,000 events taken one per 50 ms turn, as the program once did, would take 100 s.
 TEST(Headless, FullPassSavesTheExactPicture)
 {
     const auto dir = TempFolder();
@@ -155,14 +157,23 @@ TEST(Headless, FullPassSavesTheExactPicture)
     CProcess::Options options;
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(
-        runner.Start({kRunner, "--output", png.string(), "--input-burst", "2000"}, options));
+    ASSERT_TRUE(runner.Start(
+        {kRunner, "--output", png.string(), "--check-repaint", "--input-burst", "2000"}, options));
     const auto status = runner.Wait(std::chrono::minutes(45));
     ASSERT_TRUE(status.has_value()) << "the runner did not end";
     EXPECT_EQ(*status, 0) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();
     EXPECT_NE(runner.Output().find("mandelbrot exited with status 0"), std::string::npos)
         << runner.Output();
     EXPECT_NE(runner.Output().find("rows 480/480"), std::string::npos) << runner.Output();
+    for (const char* trial :
+         {"minimized and restored", "covered by a popup", "on a desktop switched away and back",
+          "dragged three quarters off", "minimized and restored under a compositing manager"}) {
+        EXPECT_NE(runner.Output().find(std::string("repaint check: window ") + trial),
+                  std::string::npos)
+            << trial << " was not tried:\n"
+            << runner.Output();
+    }
+    EXPECT_EQ(runner.Output().find("still wrong"), std::string::npos) << runner.Output();
 
     CImage picture;
     std::string error;

@@ -228,6 +228,43 @@ TEST_F(Events, QuitBehindThousandsOfEventsIsSeenByOnePoll)
     EXPECT_TRUE(e.IsQuit());
 }
 
+// Only an expose asks for a redraw; the request survives other events and is taken once.
+TEST_F(Events, ExposeRequestsOneRedraw)
+{
+    const auto pushWindowEvent = [](std::uint8_t what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    };
+    CEvents e;
+    e.Poll();
+    EXPECT_FALSE(e.TakeRedraw()) << "nothing queued";
+
+    for (const std::uint8_t other :
+         {SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_ENTER}) {
+        pushWindowEvent(other);
+    }
+    Push(SDL_MOUSEMOTION);
+    e.Poll();
+    EXPECT_FALSE(e.TakeRedraw()) << "no expose among them";
+
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    Push(SDL_KEYDOWN);
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    e.Poll();
+    e.Poll();
+    EXPECT_TRUE(e.TakeRedraw()) << "kept across a later poll with an empty queue";
+    EXPECT_FALSE(e.TakeRedraw()) << "taken once, however many exposes came";
+    EXPECT_FALSE(e.IsQuit());
+
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    Push(SDL_QUIT);
+    e.Poll();
+    EXPECT_TRUE(e.IsQuit());
+    EXPECT_TRUE(e.TakeRedraw());
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -30,6 +30,9 @@ int main(int /*argc*/, char* /*argv*/[])
 
     while (!events.IsQuit()) {
         events.Poll();
+        if (events.TakeRedraw()) {
+            screen.Present();
+        }
         events.Delay(kWaitMs);
     }
 

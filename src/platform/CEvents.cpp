@@ -12,6 +12,10 @@ void CEvents::Poll()
     while (sdl.PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
             quit = true;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // The window system dropped (part of) the window's contents: uncovered, restored,
+            // remapped or moved back on screen. Only the program can paint them again.
+            redraw = true;
         }
     }
 }
@@ -19,6 +23,13 @@ void CEvents::Poll()
 bool CEvents::IsQuit() const
 {
     return quit;
+}
+
+bool CEvents::TakeRedraw()
+{
+    const bool requested = redraw;
+    redraw = false;
+    return requested;
 }
 
 void CEvents::Delay(std::uint32_t ms)
