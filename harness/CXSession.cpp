@@ -666,3 +666,16 @@ void CXSession::StopCompositor()
 {
     compositor.Stop();
 }
+
+bool CXSession::WindowClass(std::string& name)
+{
+    const XWindowId window = Current();
+    XClassHint hint{};
+    if (window == 0 || XGetClassHint(x->display, window, &hint) == 0) {
+        return false;
+    }
+    name = hint.res_class != nullptr ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return true;
+}

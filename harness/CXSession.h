@@ -3,6 +3,7 @@
 // user does. Only clients that hold the session's random cookie may connect.
 #pragma once
 
+#include "CDisplaySession.h"
 #include "CImage.h"
 #include "CProcess.h"
 
@@ -15,12 +16,10 @@
 
 using XWindowId = unsigned long;
 
-class CXSession {
+class CXSession : public CDisplaySession {
 public:
     CXSession();
-    CXSession(const CXSession&) = delete;
-    CXSession& operator=(const CXSession&) = delete;
-    ~CXSession();
+    ~CXSession() override;
 
     // Starts Xvfb on a free display (and openbox when asked) and connects to it. The display
     // accepts only clients that present the cookie in the session's authority file.
@@ -33,7 +32,7 @@ public:
     // The private authority file holding the cookie, the value for XAUTHORITY.
     const std::string& AuthorityFile() const { return authorityFile; }
     // DISPLAY and XAUTHORITY, for the environment of a client of this display.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override
     {
         return {{"DISPLAY", displayName}, {"XAUTHORITY", authorityFile}};
     }
@@ -45,21 +44,22 @@ public:
     // on it. SDL replaces its window when it switches it to OpenGL, so a window that disappears
     // is looked up again by its title. Gives up at the timeout or once owner has exited.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                       CProcess* owner);
+                       CProcess* owner) override;
     // Whether the followed window is (still) on screen.
     bool WindowExists();
     // Client-area size of the followed window.
-    bool WindowSize(int& width, int& height);
+    bool WindowSize(int& width, int& height) override;
     // The followed window's pixels as 0xRRGGBB; false if it is gone. The pointer is kept in a
     // corner outside the window, so that no cursor covers it.
-    bool ReadPixels(CImage& image);
-    bool ReadPixel(int x, int y, std::uint32_t& rgb);
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // Sends about `events` input events into the followed window through XTest, as a busy user
     // would: pointer motion across it, clicks and key presses; then moves the pointer away again.
     void SendInput(int events);
     // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
     // button does.
-    void RequestClose();
+    void RequestClose() override;
+    bool WindowClass(std::string& name) override;
 
     // What a user does to a window on a desktop, each acted out through the window manager and
     // finished (the window really hidden, shown or moved) before it returns; false if it was not.

@@ -2,11 +2,11 @@
 // pixel outside the set (never black), so a row is complete once its last pixel is not black.
 #pragma once
 
-#include "CXSession.h"
+#include "CDisplaySession.h"
 
 #include <cstdint>
 
-inline bool RowComplete(CXSession& session, int row)
+inline bool RowComplete(CDisplaySession& session, int row)
 {
     constexpr int kLastColumn = 639;
     std::uint32_t rgb = 0;

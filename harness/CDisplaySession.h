@@ -1,0 +1,39 @@
+// What the tests need of a display the program runs on, whatever the window system: the
+// environment a client needs, the program's window found by its title, its pixels read back from
+// the screen, and a close the way a user asks for one.
+#pragma once
+
+#include "CImage.h"
+#include "CProcess.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CDisplaySession {
+public:
+    CDisplaySession() = default;
+    CDisplaySession(const CDisplaySession&) = delete;
+    CDisplaySession& operator=(const CDisplaySession&) = delete;
+    virtual ~CDisplaySession() = default;
+
+    // The environment a client of this display needs (added to its own).
+    virtual std::vector<std::pair<std::string, std::string>> ClientEnvironment() const = 0;
+    // Waits for a window with this title and follows it from then on: the operations below act
+    // on it. Gives up at the timeout or once owner has exited.
+    virtual bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                               CProcess* owner) = 0;
+    // Client-area size of the followed window.
+    virtual bool WindowSize(int& width, int& height) = 0;
+    // What the screen shows in the followed window's client area, as 0xRRGGBB; false if it is
+    // gone.
+    virtual bool ReadPixels(CImage& image) = 0;
+    virtual bool ReadPixel(int x, int y, std::uint32_t& rgb) = 0;
+    // Asks the window manager (or compositor) to close the followed window, as a user does.
+    virtual void RequestClose() = 0;
+    // What a desktop matches the followed window to its desktop entry by: the class of WM_CLASS
+    // on X, the app_id on Wayland.
+    virtual bool WindowClass(std::string& name) = 0;
+};

@@ -1,0 +1,274 @@
+// sway (headless, pixman) sessions driven through swaymsg and grim.
+#include "CWaylandSession.h"
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string TailOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    constexpr std::size_t kMax = 2000;
+    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
+}
+
+// Quotes text for a sway criteria regular expression: ^text$ with metacharacters escaped.
+std::string ExactTitle(const std::string& title)
+{
+    std::string pattern = "^";
+    for (const char c : title) {
+        if (std::string("\\.^$|?*+()[]{}\"").find(c) != std::string::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+} // namespace
+
+CWaylandSession::~CWaylandSession()
+{
+    Stop();
+}
+
+bool CWaylandSession::Start(std::string& error)
+{
+    char pattern[] = "/tmp/mandelbrot-wl-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        error = "cannot create a temporary folder";
+        return false;
+    }
+    runtimeDir = pattern;
+    // sway refuses to run as root: as root, it runs as nobody, who then owns the folder.
+    const bool asRoot = geteuid() == 0;
+    const passwd* nobody = asRoot ? getpwnam("nobody") : nullptr;
+    if (asRoot && nobody == nullptr) {
+        error = "no user nobody to run sway as";
+        return false;
+    }
+    const std::string config = runtimeDir + "/config";
+    {
+        std::ofstream out(config);
+        out << "xwayland disable\n"
+               "output * resolution 1024x768 position 0 0 background #000000 solid_color\n"
+               "default_border none\n"
+               "default_floating_border none\n"
+               "for_window [title=\".*\"] floating enable, move position 0 0\n";
+        if (!out) {
+            error = "cannot write " + config;
+            return false;
+        }
+    }
+    if (asRoot && (chown(runtimeDir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+                   chown(config.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)) {
+        error = "cannot hand " + runtimeDir + " to nobody";
+        return false;
+    }
+
+    const std::string log = runtimeDir + "/sway.log";
+    CProcess::Options options;
+    options.env = {{"XDG_RUNTIME_DIR", runtimeDir},
+                   {"HOME", runtimeDir},
+                   {"WLR_BACKENDS", "headless"},
+                   {"WLR_RENDERER", "pixman"},
+                   {"WLR_LIBINPUT_NO_DEVICES", "1"}};
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XAUTHORITY"};
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    std::vector<std::string> argv = {"sway", "--config", config};
+    if (asRoot) {
+        argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+    }
+    if (!compositor.Start(argv, options)) {
+        error = "cannot start sway";
+        return false;
+    }
+
+    // sway is ready once both its Wayland socket and its IPC socket exist.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (displayName.empty() || ipcSocket.empty()) {
+        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
+            error = "sway did not start (is the sway package installed?)\n" + TailOf(log);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_socket(ignored)) {
+                continue;
+            }
+            if (name.rfind("wayland-", 0) == 0) {
+                displayName = name;
+            } else if (name.rfind("sway-ipc.", 0) == 0) {
+                ipcSocket = entry.path().string();
+            }
+        }
+    }
+    return true;
+}
+
+void CWaylandSession::Stop()
+{
+    compositor.Stop();
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+        runtimeDir.clear();
+    }
+    displayName.clear();
+    ipcSocket.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> CWaylandSession::ClientEnvironment() const
+{
+    return {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}};
+}
+
+bool CWaylandSession::Tool(const std::vector<std::string>& argv, std::string& output)
+{
+    CProcess tool;
+    CProcess::Options options;
+    options.env = ClientEnvironment();
+    options.env.emplace_back("SWAYSOCK", ipcSocket);
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Null;
+    if (!tool.Start(argv, options)) {
+        return false;
+    }
+    const auto status = tool.Wait(std::chrono::seconds(10));
+    output = tool.Output();
+    return status.has_value() && *status == 0;
+}
+
+bool CWaylandSession::Locate(Geometry& geometry)
+{
+    // The visible window with the title: its container's place plus the client area within it.
+    std::string tree;
+    if (!Tool({"sh", "-c",
+               "swaymsg -r -t get_tree | jq -r --arg t \"$1\" '[.. | objects | select(.name? == "
+               "$t and .pid? != null and .visible == true) | [.rect.x + .window_rect.x, .rect.y "
+               "+ .window_rect.y, .window_rect.width, .window_rect.height] | @tsv] | first // "
+               "empty'",
+               "locate", followedTitle},
+              tree)) {
+        return false;
+    }
+    std::istringstream in(tree);
+    return static_cast<bool>(in >> geometry.left >> geometry.top >> geometry.width >>
+                             geometry.height) &&
+           geometry.width > 0 && geometry.height > 0;
+}
+
+bool CWaylandSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                                    CProcess* owner)
+{
+    followedTitle = title;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!Locate(followed)) {
+        if ((owner != nullptr && !owner->Running()) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool CWaylandSession::WindowSize(int& width, int& height)
+{
+    if (!Locate(followed)) {
+        return false;
+    }
+    width = followed.width;
+    height = followed.height;
+    return true;
+}
+
+bool CWaylandSession::Grab(const Geometry& area, CImage& image)
+{
+    // grim writes a binary PPM: "P6\n<width> <height>\n255\n" and then RGB bytes.
+    std::string ppm;
+    if (!Tool({"grim", "-t", "ppm", "-g",
+               std::to_string(area.left) + "," + std::to_string(area.top) + " " +
+                   std::to_string(area.width) + "x" + std::to_string(area.height),
+               "-"},
+              ppm)) {
+        return false;
+    }
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
+        width != area.width || height != area.height) {
+        return false;
+    }
+    const auto start = static_cast<std::size_t>(in.tellg()) + 1; // one blank after the header
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (ppm.size() < start + count * 3) {
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + i * 3);
+        image.rgb[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    return true;
+}
+
+bool CWaylandSession::ReadPixels(CImage& image)
+{
+    return Locate(followed) && Grab(followed, image);
+}
+
+bool CWaylandSession::ReadPixel(int x, int y, std::uint32_t& rgb)
+{
+    // Where the window was last seen: one tool run per pixel instead of two.
+    if (followed.width == 0 || x < 0 || y < 0 || x >= followed.width || y >= followed.height) {
+        return false;
+    }
+    CImage one;
+    if (!Grab({followed.left + x, followed.top + y, 1, 1}, one)) {
+        return false;
+    }
+    rgb = one.rgb[0];
+    return true;
+}
+
+void CWaylandSession::RequestClose()
+{
+    std::string ignored;
+    Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
+}
+
+bool CWaylandSession::WindowClass(std::string& name)
+{
+    std::string id;
+    if (!Tool({"sh", "-c",
+               "swaymsg -r -t get_tree | jq -r --arg t \"$1\" '[.. | objects | select(.name? == "
+               "$t and .pid? != null) | .app_id] | first // empty'",
+               "app-id", followedTitle},
+              id) ||
+        id.empty()) {
+        return false;
+    }
+    name = id.substr(0, id.find('\n'));
+    return true;
+}

@@ -1,0 +1,52 @@
+// A private Wayland display for running the program for real: sway on its headless backend with
+// the pixman renderer, the program's window found and closed through sway's IPC (swaymsg), its
+// pixels read back from the screen with grim. Run as root, sway runs as the unprivileged user
+// nobody (it refuses root); its runtime folder, which holds its sockets, is private to that user.
+#pragma once
+
+#include "CDisplaySession.h"
+
+#include <string>
+
+class CWaylandSession : public CDisplaySession {
+public:
+    CWaylandSession() = default;
+    ~CWaylandSession() override;
+
+    // Starts sway with a configuration of the session's own: one 1024 x 768 output, no borders,
+    // the program's window floating at the top left (a tiling layout would stretch it).
+    bool Start(std::string& error);
+    void Stop();
+
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override;
+    bool WindowSize(int& width, int& height) override;
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
+    // Asks sway to close the window (`kill`), as its close binding does.
+    void RequestClose() override;
+    bool WindowClass(std::string& name) override;
+
+private:
+    struct Geometry {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // The followed window's client area on the output, from sway's tree; false if not shown.
+    bool Locate(Geometry& geometry);
+    // Runs a tool against the session, with its environment; its standard output, or false.
+    bool Tool(const std::vector<std::string>& argv, std::string& output);
+    // The client area's pixels at (left, top) of the output, through grim.
+    bool Grab(const Geometry& area, CImage& image);
+
+    CProcess compositor;
+    std::string runtimeDir;
+    std::string displayName;
+    std::string ipcSocket;
+    std::string followedTitle;
+    Geometry followed;
+};

@@ -1,0 +1,220 @@
+// The program run for real on the other platforms it claims, each as a user meets it there: the
+// Windows build under Wine on X, the arm64 build under qemu-aarch64 on X, the native build on a
+// Wayland desktop (sway), and the program installed from its Debian package. The same checks for
+// each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the picture read
+// back exact from the screen, and a close from the window manager ending it with status 0; the
+// installed one's window must also match its desktop entry. Each platform's program comes from
+// the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_WAYLAND_EXE,
+// MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without it that platform's
+// tests are skipped.
+#include "CProcess.h"
+#include "CWaylandSession.h"
+#include "CXSession.h"
+#include "ExpectedPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+enum class Display { X, Wayland };
+
+struct Platform {
+    const char* name;
+    const char* exeVariable;
+    std::vector<std::string> launcher; // put before the program's path
+    Display display;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* newline; // how the C library ends the failure line there
+    std::chrono::seconds windowTimeout;
+    // Pixels, in reading order, that must be drawn before the frame is read back. Emulated, a
+    // present takes 130-200 ms on arm64 and about 5 ms under Wine; natively about 1.5 ms.
+    std::size_t drawn;
+    const char* desktopEntry = nullptr; // the entry the window must match, if any
+};
+
+const Platform kPlatforms[] = {
+    // Wine: no debug output, and no offer to install Mono or Gecko into a new prefix.
+    {"Windows",
+     "MANDELBROT_WINDOWS_EXE",
+     {"wine"},
+     Display::X,
+     {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}},
+     "\r\n", // standard output is in text mode on Windows
+     std::chrono::minutes(3),
+     2 * 640},
+    // No binfmt and no -L: the arm64 loader and libraries come from Debian's multiarch packages.
+    {"Arm64",
+     "MANDELBROT_ARM64_EXE",
+     {"qemu-aarch64"},
+     Display::X,
+     {},
+     "\n",
+     std::chrono::minutes(2),
+     64},
+    // Neither DISPLAY nor SDL_VIDEODRIVER: SDL finds the Wayland display by itself, as on a
+    // Wayland-only desktop.
+    {"Wayland",
+     "MANDELBROT_WAYLAND_EXE",
+     {},
+     Display::Wayland,
+     {},
+     "\n",
+     std::chrono::minutes(1),
+     2 * 640},
+    {"Installed",
+     "MANDELBROT_INSTALLED_EXE",
+     {},
+     Display::X,
+     {},
+     "\n",
+     std::chrono::minutes(1),
+     2 * 640,
+     "/usr/share/applications/mandelbrot.desktop"},
+};
+
+// The value of key in a desktop entry's main group, or "" if it has none.
+std::string DesktopEntryValue(const std::string& path, const std::string& key)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "";
+}
+
+class OtherPlatform : public ::testing::TestWithParam<Platform> {
+protected:
+    void SetUp() override
+    {
+        const char* value = std::getenv(GetParam().exeVariable);
+        if (value == nullptr || *value == '\0') {
+            GTEST_SKIP() << GetParam().exeVariable << " is not set (scripts/test sets it)";
+        }
+        exe = value;
+        std::string error;
+        if (GetParam().display == Display::X) {
+            auto x = std::make_unique<CXSession>();
+            ASSERT_TRUE(x->Start(true, error)) << error;
+            session = std::move(x);
+        } else {
+            auto wayland = std::make_unique<CWaylandSession>();
+            ASSERT_TRUE(wayland->Start(error)) << error;
+            session = std::move(wayland);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (!exe.empty() && GetParam().launcher == std::vector<std::string>{"wine"}) {
+            // Wine keeps a server per prefix for a while after its last program; end it now.
+            CProcess server;
+            CProcess::Options options;
+            options.out = CProcess::Stream::Null;
+            options.err = CProcess::Stream::Null;
+            if (server.Start({"wineserver", "-k"}, options)) {
+                server.Wait(std::chrono::seconds(30));
+            }
+        }
+    }
+
+    bool Launch(CProcess& program, const std::vector<std::pair<std::string, std::string>>& extra)
+    {
+        CProcess::Options options;
+        options.env = session->ClientEnvironment();
+        options.env.insert(options.env.end(), GetParam().env.begin(), GetParam().env.end());
+        options.env.insert(options.env.end(), extra.begin(), extra.end());
+        options.unset = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"};
+        options.out = CProcess::Stream::Capture;
+        options.err = CProcess::Stream::Capture;
+        std::vector<std::string> argv = GetParam().launcher;
+        argv.push_back(exe);
+        return program.Start(argv, options);
+    }
+
+    std::string exe;
+    std::unique_ptr<CDisplaySession> session;
+};
+
+} // namespace
+
+TEST_P(OtherPlatform, FailedInitPrintsItsLineOnStdoutAndExitsWithOne)
+{
+    CProcess program;
+    ASSERT_TRUE(Launch(program, {{"SDL_VIDEODRIVER", "bogus"}}));
+    const auto status = program.Wait(std::chrono::minutes(3));
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 1) << program.Errors();
+    EXPECT_EQ(program.Output(),
+              std::string("Error in CSDL::Init : bogus not available") + GetParam().newline)
+        << "stderr: " << program.Errors();
+}
+
+// The window appears and shows the picture's beginning, exact, and a close through the window
+// manager ends the program with status 0. A whole pass takes 20 minutes under Wine and days
+// under qemu, so the first pixels stand for it.
+TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
+{
+    const Platform& platform = GetParam();
+    CProcess program;
+    ASSERT_TRUE(Launch(program, {}));
+    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", platform.windowTimeout, &program))
+        << "no window titled \"Mandelbrot\"; stdout: " << program.Output()
+        << "\nstderr: " << program.Errors();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(session->WindowSize(width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    if (platform.desktopEntry != nullptr) {
+        // A dock or task bar finds the entry by the window's class: the entry's StartupWMClass,
+        // and its file name (Wayland's rule).
+        std::string windowClass;
+        ASSERT_TRUE(session->WindowClass(windowClass));
+        EXPECT_EQ(windowClass, DesktopEntryValue(platform.desktopEntry, "StartupWMClass"));
+        EXPECT_EQ(windowClass + ".desktop",
+                  std::filesystem::path(platform.desktopEntry).filename().string());
+        EXPECT_EQ(DesktopEntryValue(platform.desktopEntry, "Exec"),
+                  std::filesystem::path(exe).filename().string());
+    }
+
+    // The last pixel of the part to check is outside the set (never black): once it is not
+    // black, everything before it has been drawn.
+    const auto last = static_cast<int>(platform.drawn - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    std::uint32_t rgb = 0;
+    while (!session->ReadPixel(last % 640, last / 640, rgb) || rgb == 0) {
+        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "pixel " << last << " was not drawn within 3 minutes";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    CImage shot;
+    ASSERT_TRUE(session->ReadPixels(shot));
+
+    session->RequestClose();
+    const auto status = program.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.Output(), "");
+
+    // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
+    const DrawnPart part = CompareDrawnPart(shot, ExpectedPicture());
+    EXPECT_GE(part.drawn, platform.drawn);
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
+                "the expected picture\n",
+                part.drawn, platform.name, part.wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform, ::testing::ValuesIn(kPlatforms),
+                         [](const auto& platform) { return std::string(platform.param.name); });
