@@ -74,7 +74,7 @@ struct Run {
         if (!process.Start({exe}, options)) {
             return false;
         }
-        return x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &process);
+        return x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process);
     }
 
     // The moment the last pixel of row is first seen drawn (polled every 5 ms); < 0 on failure.

@@ -12,6 +12,13 @@
 #include <utility>
 #include <vector>
 
+// How long a native program's window may take to appear. Nearly all of it is SDL creating the
+// OpenGL renderer (Mesa's llvmpipe loading LLVM and compiling its shaders), which takes its share
+// of the CPU: measured here, the window appears 0.15-0.5 s after start on a quiet machine, about
+// 1 s at a load average of 7 and 2 s at 9 on 2 cores; on busy CI machines it has taken over a
+// minute. A program that never opens its window still fails the wait, only later.
+constexpr std::chrono::seconds kWindowAppearsWithin{120};
+
 class CDisplaySession {
 public:
     CDisplaySession() = default;

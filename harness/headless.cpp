@@ -301,7 +301,7 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot start " + programPath);
     }
 
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto giveUp = std::chrono::steady_clock::now() + kWindowAppearsWithin;
     while (!session.WaitForWindow(kTitle, std::chrono::milliseconds(200), &program)) {
         if (stopSignal != 0) {
             return Interrupted(progress);
@@ -310,7 +310,8 @@ int main(int argc, char* argv[])
             return Ended(progress, program, "before its window appeared");
         }
         if (std::chrono::steady_clock::now() > giveUp) {
-            return Fail(progress, "no window titled \"Mandelbrot\" appeared within 60 s");
+            return Fail(progress, "no window titled \"Mandelbrot\" appeared within " +
+                                      std::to_string(kWindowAppearsWithin.count()) + " s");
         }
     }
 

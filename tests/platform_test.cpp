@@ -32,6 +32,8 @@ struct Platform {
     Display display;
     std::vector<std::pair<std::string, std::string>> env;
     const char* newline; // how the C library ends the failure line there
+    // Until the window appears: kWindowAppearsWithin natively; emulated, starting takes longer
+    // (about 5 s under Wine, 2 s under qemu on a quiet machine), so those get 3 minutes.
     std::chrono::seconds windowTimeout;
     // Pixels, in reading order, that must be drawn before the frame is read back. Emulated, a
     // present takes 130-200 ms on arm64 and about 5 ms under Wine; natively about 1.5 ms.
@@ -56,7 +58,7 @@ const Platform kPlatforms[] = {
      Display::X,
      {},
      "\n",
-     std::chrono::minutes(2),
+     std::chrono::minutes(3),
      64},
     // Neither DISPLAY nor SDL_VIDEODRIVER: SDL finds the Wayland display by itself, as on a
     // Wayland-only desktop.
@@ -66,7 +68,7 @@ const Platform kPlatforms[] = {
      Display::Wayland,
      {},
      "\n",
-     std::chrono::minutes(1),
+     kWindowAppearsWithin,
      2 * 640},
     {"Installed",
      "MANDELBROT_INSTALLED_EXE",
@@ -74,7 +76,7 @@ const Platform kPlatforms[] = {
      Display::X,
      {},
      "\n",
-     std::chrono::minutes(1),
+     kWindowAppearsWithin,
      2 * 640,
      "/usr/share/applications/mandelbrot.desktop"},
 };

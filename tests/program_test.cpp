@@ -28,7 +28,7 @@ void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
     options.env = x.ClientEnvironment();
     options.out = CProcess::Stream::Capture;
     ASSERT_TRUE(program.Start({kProgram}, options));
-    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", std::chrono::seconds(60), &program))
+    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program))
         << "no window titled \"Mandelbrot\"; output: " << program.Output();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!RowComplete(x, rows - 1)) {
