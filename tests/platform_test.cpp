@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -80,6 +81,12 @@ const Platform kPlatforms[] = {
      2 * 640,
      "/usr/share/applications/mandelbrot.desktop"},
 };
+
+// Test names and failure messages show the platform by its name.
+void PrintTo(const Platform& platform, std::ostream* out)
+{
+    *out << platform.name;
+}
 
 // The value of key in a desktop entry's main group, or "" if it has none.
 std::string DesktopEntryValue(const std::string& path, const std::string& key)
@@ -196,8 +203,9 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     std::uint32_t rgb = 0;
     while (!session->ReadPixel(last % 640, last / 640, rgb) || rgb == 0) {
         ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-            << "pixel " << last << " was not drawn within 3 minutes";
+        if (std::chrono::steady_clock::now() >= deadline) {
+            FAIL() << "pixel " << last << " was not drawn within 3 minutes";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     CImage shot;
