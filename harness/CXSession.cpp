@@ -612,27 +612,13 @@ bool CXSession::CoverAndUncover()
     // Long enough for the server (or a compositor) to show it; it is drawn by the server alone.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    const int screenWidth = DisplayWidth(d, DefaultScreen(d));
-    const int screenHeight = DisplayHeight(d, DefaultScreen(d));
-    const int places[4][2] = {{0, 0},
-                              {screenWidth - kW, 0},
-                              {0, screenHeight - kH},
-                              {screenWidth - kW, screenHeight - kH}};
-    bool uncovered = false;
-    for (const auto& place : places) {
-        const bool overlaps = place[0] < left + width && place[0] + kW > left &&
-                              place[1] < top + height && place[1] + kH > top;
-        if (!overlaps) {
-            XMoveWindow(d, popup, place[0], place[1]);
-            uncovered = true;
-            break;
-        }
-    }
+    // Off the screen's bottom right corner: it covers nothing there, wherever the window is.
+    XMoveWindow(d, popup, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     XDestroyWindow(d, popup);
     XSync(d, False);
-    return uncovered;
+    return true;
 }
 
 bool CXSession::StartCompositor(std::string& error)

@@ -70,7 +70,7 @@ public:
     // Drags the followed window until only its left quarter is on screen, then back.
     bool DragOffScreenAndBack();
     // Maps a 200 x 150 popup (a menu, a tooltip) over the middle of the followed window, then
-    // moves it where it covers nothing of it, and removes it.
+    // moves it off screen, and removes it.
     bool CoverAndUncover();
     // Starts the compositing manager xcompmgr, or stops it again.
     bool StartCompositor(std::string& error);
