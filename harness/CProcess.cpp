@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -186,4 +188,14 @@ int CProcess::Stop(int sig)
         }
     }
     return status.value_or(-1);
+}
+
+std::string TailOfFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    constexpr std::size_t kMax = 2000;
+    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
 }

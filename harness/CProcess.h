@@ -55,3 +55,6 @@ private:
     std::string outText;
     std::string errText;
 };
+
+// The last 2,000 characters of a file (a child's log), for an error message.
+std::string TailOfFile(const std::string& path);

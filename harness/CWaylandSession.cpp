@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string TailOf(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
-    constexpr std::size_t kMax = 2000;
-    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
-}
-
 // Quotes text for a sway criteria regular expression: ^text$ with metacharacters escaped.
 std::string ExactTitle(const std::string& title)
 {
@@ -101,7 +91,7 @@ bool CWaylandSession::Start(std::string& error)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (displayName.empty() || ipcSocket.empty()) {
         if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = "sway did not start (is the sway package installed?)\n" + TailOf(log);
+            error = "sway did not start (is the sway package installed?)\n" + TailOfFile(log);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -30,16 +30,6 @@ int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/)
 
 constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 
-std::string TailOf(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
-    constexpr std::size_t kMax = 2000;
-    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
-}
-
 int MaskShift(unsigned long mask)
 {
     int shift = 0;
@@ -132,7 +122,7 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
     }
     close(ready[0]);
     if (number.find('\n') == std::string::npos) {
-        error = "Xvfb did not start (is the xvfb package installed?)\n" + TailOf(serverLog);
+        error = "Xvfb did not start (is the xvfb package installed?)\n" + TailOfFile(serverLog);
         return false;
     }
     displayName = ":" + number.substr(0, number.find('\n'));
@@ -149,18 +139,24 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
 
     if (withWindowManager) {
         const std::string wmLog = tempDir + "/openbox.log";
-        CProcess::Options wmOptions;
-        wmOptions.env = ClientEnvironment();
-        wmOptions.out = CProcess::Stream::File;
-        wmOptions.err = CProcess::Stream::File;
-        wmOptions.logPath = wmLog;
-        if (!windowManager.Start({"openbox", "--sm-disable"}, wmOptions) ||
+        if (!windowManager.Start({"openbox", "--sm-disable"}, LoggedClient(wmLog)) ||
             !WaitForWindowManager(std::chrono::seconds(30))) {
-            error = "openbox did not start (is the openbox package installed?)\n" + TailOf(wmLog);
+            error =
+                "openbox did not start (is the openbox package installed?)\n" + TailOfFile(wmLog);
             return false;
         }
     }
     return true;
+}
+
+CProcess::Options CXSession::LoggedClient(const std::string& log) const
+{
+    CProcess::Options options;
+    options.env = ClientEnvironment();
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    return options;
 }
 
 void CXSession::Stop()
@@ -458,20 +454,10 @@ void CXSession::SendInput(int events)
 void CXSession::RequestClose()
 {
     const XWindowId window = Current();
-    if (window == 0) {
-        return;
+    if (window != 0) {
+        // The request comes from the user, through a pager or taskbar (source 2).
+        SendToWindowManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
     }
-    Display* d = x->display;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = 2; // the request comes from the user, through a pager or taskbar
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XSync(d, False);
 }
 
 bool CXSession::Origin(XWindowId window, int& left, int& top)
@@ -482,7 +468,8 @@ bool CXSession::Origin(XWindowId window, int& left, int& top)
            XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &left, &top, &child) != 0;
 }
 
-void CXSession::SendToWindowManager(XWindowId window, const char* message, long l0, long l1)
+void CXSession::SendToWindowManager(XWindowId window, const char* message,
+                                    std::initializer_list<long> data)
 {
     Display* d = x->display;
     XEvent event{};
@@ -490,8 +477,10 @@ void CXSession::SendToWindowManager(XWindowId window, const char* message, long 
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(d, message, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = l0;
-    event.xclient.data.l[1] = l1;
+    int i = 0;
+    for (const long value : data) {
+        event.xclient.data.l[i++] = value;
+    }
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
     XSync(d, False);
@@ -515,20 +504,10 @@ bool CXSession::WaitShown(XWindowId window, bool shown)
 
 bool CXSession::MoveTo(XWindowId window, int left, int top)
 {
-    Display* d = x->display;
-    // _NET_MOVERESIZE_WINDOW with x and y given, static gravity (the position is the client
-    // area's own) and a request from a user's tool.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = StaticGravity | (1L << 8) | (1L << 9) | (2L << 12);
-    event.xclient.data.l[1] = left;
-    event.xclient.data.l[2] = top;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XSync(d, False);
+    // x and y given, static gravity (the position is the client area's own), and a request
+    // from a user's tool.
+    SendToWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                        {StaticGravity | (1L << 8) | (1L << 9) | (2L << 12), left, top});
     const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
     int nowLeft = 0;
     int nowTop = 0;
@@ -552,7 +531,7 @@ bool CXSession::MinimizeAndRestore()
     if (!WaitShown(window, false)) {
         return false;
     }
-    SendToWindowManager(window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    SendToWindowManager(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
     return WaitShown(window, true);
 }
 
@@ -563,38 +542,37 @@ bool CXSession::SwitchDesktopAwayAndBack()
         return false;
     }
     const XWindowId root = DefaultRootWindow(x->display);
-    SendToWindowManager(root, "_NET_CURRENT_DESKTOP", 1, CurrentTime);
+    SendToWindowManager(root, "_NET_CURRENT_DESKTOP", {1, CurrentTime});
     if (!WaitShown(window, false)) {
         return false;
     }
-    SendToWindowManager(root, "_NET_CURRENT_DESKTOP", 0, CurrentTime);
+    SendToWindowManager(root, "_NET_CURRENT_DESKTOP", {0, CurrentTime});
     return WaitShown(window, true);
+}
+
+bool CXSession::Placement(Area& area)
+{
+    area.window = Current();
+    return area.window != 0 && Origin(area.window, area.left, area.top) &&
+           WindowSize(area.width, area.height);
 }
 
 bool CXSession::DragOffScreenAndBack()
 {
-    const XWindowId window = Current();
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    if (window == 0 || !Origin(window, left, top) || !WindowSize(width, height)) {
+    Area area;
+    if (!Placement(area)) {
         return false;
     }
     Display* d = x->display;
     const int screenWidth = DisplayWidth(d, DefaultScreen(d));
-    const bool moved = MoveTo(window, screenWidth - width / 4, top);
-    return MoveTo(window, left, top) && moved;
+    const bool moved = MoveTo(area.window, screenWidth - area.width / 4, area.top);
+    return MoveTo(area.window, area.left, area.top) && moved;
 }
 
 bool CXSession::CoverAndUncover()
 {
-    const XWindowId window = Current();
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    if (window == 0 || !Origin(window, left, top) || !WindowSize(width, height)) {
+    Area area;
+    if (!Placement(area)) {
         return false;
     }
     Display* d = x->display;
@@ -604,9 +582,10 @@ bool CXSession::CoverAndUncover()
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0xFF00FF;
-    const Window popup = XCreateWindow(
-        d, DefaultRootWindow(d), left + (width - kW) / 2, top + (height - kH) / 2, kW, kH, 0,
-        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    const Window popup =
+        XCreateWindow(d, DefaultRootWindow(d), area.left + (area.width - kW) / 2,
+                      area.top + (area.height - kH) / 2, kW, kH, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(d, popup);
     XSync(d, False);
     // Long enough for the server (or a compositor) to show it; it is drawn by the server alone.
@@ -624,12 +603,7 @@ bool CXSession::CoverAndUncover()
 bool CXSession::StartCompositor(std::string& error)
 {
     const std::string log = tempDir + "/xcompmgr.log";
-    CProcess::Options options;
-    options.env = ClientEnvironment();
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
-    if (!compositor.Start({"xcompmgr"}, options)) {
+    if (!compositor.Start({"xcompmgr"}, LoggedClient(log))) {
         error = "cannot start xcompmgr (is the xcompmgr package installed?)";
         return false;
     }
@@ -640,7 +614,7 @@ bool CXSession::StartCompositor(std::string& error)
     const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
     while (XGetSelectionOwner(d, selection) == None) {
         if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = "xcompmgr did not start\n" + TailOf(log);
+            error = "xcompmgr did not start\n" + TailOfFile(log);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,6 +79,8 @@ public:
 
 private:
     bool WriteAuthority(std::string& error);
+    // Options for a helper client of the display (window manager, compositor) logging to log.
+    CProcess::Options LoggedClient(const std::string& log) const;
     bool WaitForWindowManager(std::chrono::milliseconds timeout);
     // The viewable window with this title, or 0.
     XWindowId FindWindow(const std::string& title);
@@ -91,7 +94,18 @@ private:
     // manager and waits until it is there.
     bool MoveTo(XWindowId window, int left, int top);
     bool Origin(XWindowId window, int& left, int& top);
-    void SendToWindowManager(XWindowId window, const char* message, long l0, long l1);
+    // A client message about window to the window manager, with up to five values.
+    void SendToWindowManager(XWindowId window, const char* message,
+                             std::initializer_list<long> data);
+    // The followed window and its client area's place and size on the screen.
+    struct Area {
+        XWindowId window = 0;
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+    bool Placement(Area& area);
 
     struct Connection;
     std::unique_ptr<Connection> x;
