@@ -62,7 +62,7 @@ const Platform kPlatforms[] = {
      std::chrono::minutes(3),
      64},
     // Neither DISPLAY nor SDL_VIDEODRIVER: SDL finds the Wayland display by itself, as on a
-    // Wayland-only desktop.
+    // Wayland-only desktop. The window's app_id must match the desktop entry the package installs.
     {"Wayland",
      "MANDELBROT_WAYLAND_EXE",
      {},
@@ -70,7 +70,8 @@ const Platform kPlatforms[] = {
      {},
      "\n",
      kWindowAppearsWithin,
-     2 * 640},
+     2 * 640,
+     DESKTOP_ENTRY},
     {"Installed",
      "MANDELBROT_INSTALLED_EXE",
      {},
