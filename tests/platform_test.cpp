@@ -180,6 +180,20 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     ASSERT_TRUE(session->WaitForWindow("Mandelbrot", platform.windowTimeout, &program))
         << "no window titled \"Mandelbrot\"; stdout: " << program.Output()
         << "\nstderr: " << program.Errors();
+    // The last pixel of the part to check is outside the set (never black): once it is not
+    // black, everything before it has been drawn.
+    const auto last = static_cast<int>(platform.drawn - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    std::uint32_t rgb = 0;
+    while (!session->ReadPixel(last % 640, last / 640, rgb) || rgb == 0) {
+        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            FAIL() << "pixel " << last << " was not drawn within 3 minutes";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Checked once the program draws: SDL replaces its first window when it sets up OpenGL, so
+    // the window found first may be gone a moment later (under qemu that moment is long).
     int width = 0;
     int height = 0;
     ASSERT_TRUE(session->WindowSize(width, height));
@@ -195,19 +209,6 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
                   std::filesystem::path(platform.desktopEntry).filename().string());
         EXPECT_EQ(DesktopEntryValue(platform.desktopEntry, "Exec"),
                   std::filesystem::path(exe).filename().string());
-    }
-
-    // The last pixel of the part to check is outside the set (never black): once it is not
-    // black, everything before it has been drawn.
-    const auto last = static_cast<int>(platform.drawn - 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    std::uint32_t rgb = 0;
-    while (!session->ReadPixel(last % 640, last / 640, rgb) || rgb == 0) {
-        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            FAIL() << "pixel " << last << " was not drawn within 3 minutes";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     CImage shot;
     ASSERT_TRUE(session->ReadPixels(shot));
