@@ -144,17 +144,27 @@ bool CWaylandSession::Tool(const std::vector<std::string>& argv, std::string& ou
     return status.has_value() && *status == 0;
 }
 
+bool CWaylandSession::AskTree(const std::string& select, const std::string& field,
+                              std::string& answer)
+{
+    // jq reads the title as an argument ($t), so that no title can change the query.
+    return Tool({"sh", "-c",
+                 "swaymsg -r -t get_tree | jq -r --arg t \"$1\" '[.. | objects | select(.name? == "
+                 "$t and .pid? != null" +
+                     select + ") | " + field + "] | first // empty'",
+                 "ask-tree", followedTitle},
+                answer) &&
+           !answer.empty();
+}
+
 bool CWaylandSession::Locate(Geometry& geometry)
 {
     // The visible window with the title: its container's place plus the client area within it.
     std::string tree;
-    if (!Tool({"sh", "-c",
-               "swaymsg -r -t get_tree | jq -r --arg t \"$1\" '[.. | objects | select(.name? == "
-               "$t and .pid? != null and .visible == true) | [.rect.x + .window_rect.x, .rect.y "
-               "+ .window_rect.y, .window_rect.width, .window_rect.height] | @tsv] | first // "
-               "empty'",
-               "locate", followedTitle},
-              tree)) {
+    if (!AskTree(" and .visible == true",
+                 "[.rect.x + .window_rect.x, .rect.y + .window_rect.y, .window_rect.width, "
+                 ".window_rect.height] | @tsv",
+                 tree)) {
         return false;
     }
     std::istringstream in(tree);
@@ -251,12 +261,7 @@ void CWaylandSession::RequestClose()
 bool CWaylandSession::WindowClass(std::string& name)
 {
     std::string id;
-    if (!Tool({"sh", "-c",
-               "swaymsg -r -t get_tree | jq -r --arg t \"$1\" '[.. | objects | select(.name? == "
-               "$t and .pid? != null) | .app_id] | first // empty'",
-               "app-id", followedTitle},
-              id) ||
-        id.empty()) {
+    if (!AskTree("", ".app_id", id)) {
         return false;
     }
     name = id.substr(0, id.find('\n'));

@@ -36,6 +36,9 @@ private:
         int width = 0;
         int height = 0;
     };
+    // Asks sway's tree for `field` (a jq expression) of the first window with the followed title
+    // that also meets `select` (a jq condition joined with "and", or ""); false if there is none.
+    bool AskTree(const std::string& select, const std::string& field, std::string& answer);
     // The followed window's client area on the output, from sway's tree; false if not shown.
     bool Locate(Geometry& geometry);
     // Runs a tool against the session, with its environment; its standard output, or false.

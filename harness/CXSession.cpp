@@ -375,20 +375,20 @@ bool CXSession::ReadPixels(CImage& image)
 {
     // What the screen shows where the window is (under a compositing manager that is the
     // composited picture, not the window's own buffer); the window must be wholly on screen.
-    int width = 0;
-    int height = 0;
-    int left = 0;
-    int top = 0;
-    if (!WindowSize(width, height) || !Origin(followed, left, top)) {
+    Area area;
+    if (!Placement(area)) {
         return false;
     }
+    const int width = area.width;
+    const int height = area.height;
     Display* d = x->display;
-    if (left < 0 || top < 0 || left + width > DisplayWidth(d, DefaultScreen(d)) ||
-        top + height > DisplayHeight(d, DefaultScreen(d))) {
+    if (area.left < 0 || area.top < 0 || area.left + width > DisplayWidth(d, DefaultScreen(d)) ||
+        area.top + height > DisplayHeight(d, DefaultScreen(d))) {
         return false;
     }
-    XImage* shot = XGetImage(d, DefaultRootWindow(d), left, top, static_cast<unsigned int>(width),
-                             static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+    XImage* shot =
+        XGetImage(d, DefaultRootWindow(d), area.left, area.top, static_cast<unsigned int>(width),
+                  static_cast<unsigned int>(height), AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
     }
@@ -486,20 +486,35 @@ void CXSession::SendToWindowManager(XWindowId window, const char* message,
     XSync(d, False);
 }
 
+namespace {
+
 // The window manager acts a moment after a request; on a loaded machine that moment can stretch
 // to seconds, so each wait below allows 10 s.
 constexpr auto kWindowManagerTimeout = std::chrono::seconds(10);
 
-bool CXSession::WaitShown(XWindowId window, bool shown)
+// Whether done() holds within kWindowManagerTimeout, asked every 20 ms; stop() gives up early.
+template <typename Done, typename Stop> bool PollUntil(Done done, Stop stop)
 {
     const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
-    while (IsShown(window) != shown) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+    while (!done()) {
+        if (stop() || std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+template <typename Done> bool PollUntil(Done done)
+{
+    return PollUntil(done, [] { return false; });
+}
+
+} // namespace
+
+bool CXSession::WaitShown(XWindowId window, bool shown)
+{
+    return PollUntil([&] { return IsShown(window) == shown; });
 }
 
 bool CXSession::MoveTo(XWindowId window, int left, int top)
@@ -508,16 +523,11 @@ bool CXSession::MoveTo(XWindowId window, int left, int top)
     // from a user's tool.
     SendToWindowManager(window, "_NET_MOVERESIZE_WINDOW",
                         {StaticGravity | (1L << 8) | (1L << 9) | (2L << 12), left, top});
-    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
-    int nowLeft = 0;
-    int nowTop = 0;
-    while (!Origin(window, nowLeft, nowTop) || nowLeft != left || nowTop != top) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return PollUntil([&] {
+        int nowLeft = 0;
+        int nowTop = 0;
+        return Origin(window, nowLeft, nowTop) && nowLeft == left && nowTop == top;
+    });
 }
 
 bool CXSession::MinimizeAndRestore()
@@ -611,13 +621,10 @@ bool CXSession::StartCompositor(std::string& error)
     Display* d = x->display;
     const Atom selection =
         XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
-    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
-    while (XGetSelectionOwner(d, selection) == None) {
-        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = "xcompmgr did not start\n" + TailOfFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!PollUntil([&] { return XGetSelectionOwner(d, selection) != None; },
+                   [&] { return !compositor.Running(); })) {
+        error = "xcompmgr did not start\n" + TailOfFile(log);
+        return false;
     }
     return true;
 }

@@ -43,6 +43,13 @@ ensure_mingw_sdl2() {
     echo "SDL2 for MinGW-w64 built in $((SECONDS - started)) s"
 }
 
+# The cache's own Wine prefix, for this script and the programs it starts: made once, no debug
+# output, no offer to install Mono or Gecko.
+use_wine_prefix() {
+    export WINEPREFIX="$windows_cache/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    ensure_wine_prefix
+}
+
 # A Wine prefix at $WINEPREFIX, made once (Wine would make it on first use, silently).
 # Wine's Direct3D runs its command stream on a thread of its own by default (csmt); with it, about
 # one close in eight during the pass ended in a segmentation fault inside Wine's process exit
