@@ -1,5 +1,5 @@
 # What `cmake --install` puts where: on Linux and other Unix systems the program, its desktop
-# entry, icons, manual page and the licence in the usual places below the prefix; on Windows the
+# entry with its AppStream metadata, icons, manual page and the licence in the usual places below the prefix; on Windows the
 # program and the licence side by side. Nothing of the tests, the runner or the benchmarks.
 include(GNUInstallDirs)
 # Directories made by the installation get the usual modes, whatever the umask of the machine.
@@ -19,15 +19,19 @@ foreach(size 48 128 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# AppStream metadata beside the desktop entry, so that software centres list the program.
+set(mandelbrot_docs "${PROJECT_BINARY_DIR}/docs")
+configure_file(data/mandelbrot.metainfo.xml.in ${mandelbrot_docs}/mandelbrot.metainfo.xml @ONLY)
+install(FILES ${mandelbrot_docs}/mandelbrot.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 # The manual page and the changelog compressed as Debian wants them: best compression, no name
 # or time stamp in the gzip header, so that the same sources give the same files.
-set(mandelbrot_docs "${PROJECT_BINARY_DIR}/docs")
+configure_file(data/mandelbrot.1.in ${mandelbrot_docs}/mandelbrot.1 @ONLY)
 add_custom_command(
   OUTPUT ${mandelbrot_docs}/mandelbrot.1.gz ${mandelbrot_docs}/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${mandelbrot_docs}
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/data/mandelbrot.1 > ${mandelbrot_docs}/mandelbrot.1.gz
+  COMMAND gzip -9n -c ${mandelbrot_docs}/mandelbrot.1 > ${mandelbrot_docs}/mandelbrot.1.gz
   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/data/changelog > ${mandelbrot_docs}/changelog.gz
-  DEPENDS data/mandelbrot.1 data/changelog
+  DEPENDS ${mandelbrot_docs}/mandelbrot.1 data/changelog
   VERBATIM)
 add_custom_target(mandelbrot_docs ALL
   DEPENDS ${mandelbrot_docs}/mandelbrot.1.gz ${mandelbrot_docs}/changelog.gz)
