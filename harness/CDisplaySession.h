@@ -43,4 +43,7 @@ public:
     // What a desktop matches the followed window to its desktop entry by: the class of WM_CLASS
     // on X, the app_id on Wayland.
     virtual bool WindowClass(std::string& name) = 0;
+    // Ends the display server at once, as a crash does (SIGKILL); false where the session cannot
+    // (an X session's own connection would take the test down with it).
+    virtual bool KillServer() { return false; }
 };

@@ -2,6 +2,7 @@
 #include "CWaylandSession.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -121,6 +122,11 @@ void CWaylandSession::Stop()
     }
     displayName.clear();
     ipcSocket.clear();
+}
+
+bool CWaylandSession::KillServer()
+{
+    return compositor.Running() && compositor.Stop(SIGKILL) == 128 + SIGKILL;
 }
 
 std::vector<std::pair<std::string, std::string>> CWaylandSession::ClientEnvironment() const

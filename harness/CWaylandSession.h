@@ -28,6 +28,7 @@ public:
     // Asks sway to close the window (`kill`), as its close binding does.
     void RequestClose() override;
     bool WindowClass(std::string& name) override;
+    bool KillServer() override;
 
 private:
     struct Geometry {

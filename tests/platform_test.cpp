@@ -228,5 +228,53 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
                 part.drawn, platform.name, part.wrong);
 }
 
+// The display server going away mid-pass is a failure, not a close: on Wayland SDL reports it with
+// the same quit event a close brings, so the program must tell the two apart itself.
+using LostDisplay = OtherPlatform;
+
+TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
+{
+    CProcess program;
+    ASSERT_TRUE(Launch(program, {}));
+    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program))
+        << "no window titled \"Mandelbrot\"; stdout: " << program.Output();
+    // Mid-pass: the first row is complete (its last pixel is never black), the picture is not.
+    std::uint32_t rgb = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!session->ReadPixel(639, 0, rgb) || rgb == 0) {
+        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first row was not drawn";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(session->KillServer());
+    const auto status = program.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "the program did not end when its display went away";
+    EXPECT_EQ(*status, 1) << "stderr: " << program.Errors();
+    // The reason is the connection's own error: a reset or a broken pipe, as the socket saw it.
+    const std::string line = program.Output();
+    const std::string start = "Error in CSDL::PollEvent : The connection to the Wayland display "
+                              "was lost (";
+    const std::string end = std::string(")") + GetParam().newline;
+    EXPECT_TRUE(line.rfind(start, 0) == 0 && line.size() > start.size() + end.size() &&
+                line.compare(line.size() - end.size(), end.size(), end) == 0 &&
+                line.find('\n') == line.size() - 1)
+        << "stdout: " << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform, ::testing::ValuesIn(kPlatforms),
+                         [](const auto& platform) { return std::string(platform.param.name); });
+
+// The platforms whose display the test can end under the program: the Wayland ones.
+std::vector<Platform> WaylandPlatforms()
+{
+    std::vector<Platform> platforms;
+    for (const Platform& platform : kPlatforms) {
+        if (platform.display == Display::Wayland) {
+            platforms.push_back(platform);
+        }
+    }
+    return platforms;
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay, ::testing::ValuesIn(WaylandPlatforms()),
                          [](const auto& platform) { return std::string(platform.param.name); });

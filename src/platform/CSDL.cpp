@@ -1,6 +1,10 @@
 // The SDL facade: each operation forwards to the SDL2 function of the same name.
 #include "platform/CSDL.h"
 
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+#include <SDL_syswm.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +79,42 @@ void CSDL::Delay(std::uint32_t ms)
 
 std::int32_t CSDL::PollEvent(SDL_Event* event)
 {
-    return SDL_PollEvent(event);
+    const std::int32_t taken = SDL_PollEvent(event);
+    // SDL's Wayland driver turns a lost connection to the display (the compositor went away) into
+    // the same quit event a close brings. That is a failure, not a close.
+    if (taken != 0 && event->type == SDL_QUIT && DisplayLost()) {
+        Error("CSDL::PollEvent");
+    }
+    return taken;
+}
+
+bool CSDL::DisplayLost()
+{
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    // The accelerated renderers are OpenGL ones, which keep the program's window current.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_WAYLAND) {
+        return false;
+    }
+    // The Wayland client library SDL already uses; its connection keeps the error that ended it.
+    void* library = SDL_LoadObject("libwayland-client.so.0");
+    if (library == nullptr) {
+        return false;
+    }
+    using GetError = int (*)(wl_display*);
+    const auto getError =
+        reinterpret_cast<GetError>(SDL_LoadFunction(library, "wl_display_get_error"));
+    const int error = getError != nullptr ? getError(info.info.wl.display) : 0;
+    SDL_UnloadObject(library);
+    if (error != 0) {
+        SDL_SetError("The connection to the Wayland display was lost (%s)", std::strerror(error));
+        return true;
+    }
+#endif
+    return false;
 }
 
 void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g,

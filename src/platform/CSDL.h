@@ -17,6 +17,7 @@ public:
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();
     void Delay(std::uint32_t ms);
+    // Checked only where a quit event comes from a lost display rather than a close.
     std::int32_t PollEvent(SDL_Event* event);
     void SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                             std::uint8_t a);
@@ -31,6 +32,9 @@ public:
                     const SDL_Rect* dstrect);
 
 private:
+    // Whether the window system's connection is gone (SDL reports that as a quit event on
+    // Wayland); sets SDL's error text to say so.
+    bool DisplayLost();
     // Prints "Error in <label> : <SDL's error text>" on standard output and exits with status 1.
     [[noreturn]] void Error(const char* label);
 };
