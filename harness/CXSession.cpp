@@ -1,4 +1,4 @@
-// Xvfb + openbox sessions driven through Xlib.
+// Xvfb sessions, with openbox, mutter or KWin as the window manager, driven through Xlib.
 #include "CXSession.h"
 
 #include <X11/Xatom.h>
@@ -71,7 +71,51 @@ CXSession::~CXSession()
     Stop();
 }
 
-bool CXSession::Start(bool withWindowManager, std::string& error)
+namespace {
+
+struct WindowManagerCommand {
+    WindowManager which;
+    const char* name;
+    std::vector<std::string> argv;
+};
+
+// GNOME's and KDE's window managers need a session bus, which they get a private one of.
+const WindowManagerCommand kWindowManagers[] = {
+    {WindowManager::Openbox, "openbox", {"openbox", "--sm-disable"}},
+    {WindowManager::Mutter,
+     "mutter",
+     {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"}},
+    {WindowManager::KWin, "kwin_x11", {"dbus-run-session", "--", "kwin_x11", "--replace"}},
+};
+
+} // namespace
+
+const char* WindowManagerName(WindowManager windowManager)
+{
+    for (const auto& command : kWindowManagers) {
+        if (command.which == windowManager) {
+            return command.name;
+        }
+    }
+    return "none";
+}
+
+bool WindowManagerFromName(const std::string& name, WindowManager& windowManager)
+{
+    for (const auto& command : kWindowManagers) {
+        if (name == command.name) {
+            windowManager = command.which;
+            return true;
+        }
+    }
+    if (name == "none") {
+        windowManager = WindowManager::Bare;
+        return true;
+    }
+    return false;
+}
+
+bool CXSession::Start(WindowManager manager, std::string& error)
 {
     XSetErrorHandler(IgnoreXError);
 
@@ -137,12 +181,15 @@ bool CXSession::Start(bool withWindowManager, std::string& error)
         return false;
     }
 
-    if (withWindowManager) {
-        const std::string wmLog = tempDir + "/openbox.log";
-        if (!windowManager.Start({"openbox", "--sm-disable"}, LoggedClient(wmLog)) ||
-            !WaitForWindowManager(std::chrono::seconds(30))) {
-            error =
-                "openbox did not start (is the openbox package installed?)\n" + TailOfFile(wmLog);
+    for (const auto& command : kWindowManagers) {
+        if (command.which != manager) {
+            continue;
+        }
+        const std::string wmLog = tempDir + "/" + command.name + ".log";
+        if (!windowManager.Start(command.argv, LoggedClient(wmLog)) ||
+            !WaitForWindowManager(std::chrono::seconds(60))) {
+            error = std::string(command.name) + " did not start (is it installed?)\n" +
+                    TailOfFile(wmLog);
             return false;
         }
     }

@@ -17,14 +17,21 @@
 
 using XWindowId = unsigned long;
 
+// The window manager a session runs, as a desktop has it: none (a bare X server), openbox, GNOME's
+// (mutter) or KDE's (KWin), each on X11.
+enum class WindowManager { Bare, Openbox, Mutter, KWin };
+// Its command name ("openbox", "mutter", "kwin_x11"; "none"), and the one a name stands for.
+const char* WindowManagerName(WindowManager windowManager);
+bool WindowManagerFromName(const std::string& name, WindowManager& windowManager);
+
 class CXSession : public CDisplaySession {
 public:
     CXSession();
     ~CXSession() override;
 
-    // Starts Xvfb on a free display (and openbox when asked) and connects to it. The display
+    // Starts Xvfb on a free display, and the window manager, and connects to it. The display
     // accepts only clients that present the cookie in the session's authority file.
-    bool Start(bool withWindowManager, std::string& error);
+    bool Start(WindowManager windowManager, std::string& error);
     // Ends the window manager and Xvfb and removes the session's temporary files.
     void Stop();
 

@@ -290,7 +290,7 @@ int main(int argc, char* argv[])
     CProgress progress;
 
     CXSession session;
-    if (!session.Start(true, error)) {
+    if (!session.Start(WindowManager::Openbox, error)) {
         return Fail(progress, error);
     }
 

@@ -9,7 +9,7 @@
 
 class XDisplayEnvironment : public ::testing::Environment {
 public:
-    explicit XDisplayEnvironment(bool withWindowManager) : windowManager(withWindowManager) {}
+    explicit XDisplayEnvironment(WindowManager manager) : windowManager(manager) {}
 
     void SetUp() override
     {
@@ -30,7 +30,7 @@ public:
     static CXSession& Session() { return *current; }
 
 private:
-    bool windowManager;
+    WindowManager windowManager;
     CXSession session;
     static inline CXSession* current = nullptr;
 };

@@ -1,12 +1,13 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
 // Windows build under Wine on X, the arm64 build under qemu-aarch64 on X, the native build on a
-// Wayland desktop (sway), and the program installed from its Debian package. The same checks for
+// Wayland desktop (sway) and on GNOME's and KDE's window managers on X11, and the program
+// installed from its Debian package. The same checks for
 // each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the picture read
 // back exact from the screen, and a close from the window manager ending it with status 0; the
 // installed one's window must also match its desktop entry. Each platform's program comes from
 // the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_WAYLAND_EXE,
-// MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without it that platform's
-// tests are skipped.
+// MANDELBROT_DESKTOP_EXE, MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without
+// it that platform's tests are skipped.
 #include "CProcess.h"
 #include "CWaylandSession.h"
 #include "CXSession.h"
@@ -39,7 +40,8 @@ struct Platform {
     // Pixels, in reading order, that must be drawn before the frame is read back. Emulated, a
     // present takes 130-200 ms on arm64 and about 5 ms under Wine; natively about 1.5 ms.
     std::size_t drawn;
-    const char* desktopEntry = nullptr; // the entry the window must match, if any
+    const char* desktopEntry = nullptr;                   // the entry the window must match, if any
+    WindowManager windowManager = WindowManager::Openbox; // on X
 };
 
 const Platform kPlatforms[] = {
@@ -81,6 +83,28 @@ const Platform kPlatforms[] = {
      kWindowAppearsWithin,
      2 * 640,
      "/usr/share/applications/mandelbrot.desktop"},
+    // The desktops most Linux users run, on X11: GNOME's window manager and compositor, mutter,
+    // and KDE's, KWin. Both composite, so the pixels read back are what the compositor shows.
+    {"GnomeX11",
+     "MANDELBROT_DESKTOP_EXE",
+     {},
+     Display::X,
+     {},
+     "\n",
+     kWindowAppearsWithin,
+     2 * 640,
+     DESKTOP_ENTRY,
+     WindowManager::Mutter},
+    {"KdeX11",
+     "MANDELBROT_DESKTOP_EXE",
+     {},
+     Display::X,
+     {},
+     "\n",
+     kWindowAppearsWithin,
+     2 * 640,
+     DESKTOP_ENTRY,
+     WindowManager::KWin},
 };
 
 // Test names and failure messages show the platform by its name.
@@ -114,7 +138,7 @@ protected:
         std::string error;
         if (GetParam().display == Display::X) {
             auto x = std::make_unique<CXSession>();
-            ASSERT_TRUE(x->Start(true, error)) << error;
+            ASSERT_TRUE(x->Start(GetParam().windowManager, error)) << error;
             session = std::move(x);
         } else {
             auto wayland = std::make_unique<CWaylandSession>();

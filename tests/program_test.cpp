@@ -89,7 +89,7 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
 {
     CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start(true, error)) << error;
+    ASSERT_TRUE(x.Start(WindowManager::Openbox, error)) << error;
 
     CProcess program;
     constexpr int kRowsFirst = 3;
@@ -124,7 +124,7 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
 {
     CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start(true, error)) << error;
+    ASSERT_TRUE(x.Start(WindowManager::Openbox, error)) << error;
     CProcess program;
     StartAndDrawRows(x, program, 1);
 
@@ -141,7 +141,7 @@ TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
 {
     CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start(false, error)) << error;
+    ASSERT_TRUE(x.Start(WindowManager::Bare, error)) << error;
 
     const std::string noCookie = x.AuthorityFile() + ".empty";
     std::ofstream(noCookie).close();
