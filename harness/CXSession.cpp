@@ -52,6 +52,29 @@ std::uint32_t RgbAt(XImage* shot, int col, int row)
 
 } // namespace
 
+namespace {
+
+// Connects to display as a client whose XAUTHORITY is authority ("" for none) does.
+Display* OpenAsClient(const std::string& display, const std::string& authority)
+{
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string saved = before != nullptr ? before : "";
+    if (authority.empty()) {
+        unsetenv("XAUTHORITY");
+    } else {
+        setenv("XAUTHORITY", authority.c_str(), 1);
+    }
+    Display* client = XOpenDisplay(display.c_str());
+    if (before != nullptr) {
+        setenv("XAUTHORITY", saved.c_str(), 1);
+    } else {
+        unsetenv("XAUTHORITY");
+    }
+    return client;
+}
+
+} // namespace
+
 struct CXSession::Connection {
     Display* display = nullptr;
     ~Connection()
@@ -196,6 +219,21 @@ bool CXSession::Start(WindowManager manager, std::string& error)
     return true;
 }
 
+bool CXSession::Attach(const std::string& display, const std::string& authority,
+                       std::string& error)
+{
+    XSetErrorHandler(IgnoreXError);
+    displayName = display;
+    authorityFile = authority;
+    rootless = true;
+    x->display = OpenAsClient(display, authority);
+    if (x->display == nullptr) {
+        error = "cannot connect to the X server on " + display;
+        return false;
+    }
+    return true;
+}
+
 CProcess::Options CXSession::LoggedClient(const std::string& log) const
 {
     CProcess::Options options;
@@ -222,6 +260,7 @@ void CXSession::Stop()
     }
     authorityFile.clear();
     cookie.clear();
+    rootless = false;
 }
 
 bool CXSession::WriteAuthority(std::string& error)
@@ -262,15 +301,7 @@ bool CXSession::WriteAuthority(std::string& error)
 
 bool CXSession::CanConnect(const std::string& display, const std::string& authorityFile)
 {
-    const char* before = std::getenv("XAUTHORITY");
-    const std::string saved = before != nullptr ? before : "";
-    setenv("XAUTHORITY", authorityFile.c_str(), 1);
-    Display* client = XOpenDisplay(display.c_str());
-    if (before != nullptr) {
-        setenv("XAUTHORITY", saved.c_str(), 1);
-    } else {
-        unsetenv("XAUTHORITY");
-    }
+    Display* client = OpenAsClient(display, authorityFile);
     if (client == nullptr) {
         return false;
     }
@@ -422,6 +453,7 @@ bool CXSession::ReadPixels(CImage& image)
 {
     // What the screen shows where the window is (under a compositing manager that is the
     // composited picture, not the window's own buffer); the window must be wholly on screen.
+    // Where the screen cannot be read (rootless Xwayland), the window's own contents.
     Area area;
     if (!Placement(area)) {
         return false;
@@ -429,13 +461,17 @@ bool CXSession::ReadPixels(CImage& image)
     const int width = area.width;
     const int height = area.height;
     Display* d = x->display;
-    if (area.left < 0 || area.top < 0 || area.left + width > DisplayWidth(d, DefaultScreen(d)) ||
-        area.top + height > DisplayHeight(d, DefaultScreen(d))) {
+    if (!rootless &&
+        (area.left < 0 || area.top < 0 || area.left + width > DisplayWidth(d, DefaultScreen(d)) ||
+         area.top + height > DisplayHeight(d, DefaultScreen(d)))) {
         return false;
     }
     XImage* shot =
-        XGetImage(d, DefaultRootWindow(d), area.left, area.top, static_cast<unsigned int>(width),
-                  static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+        rootless ? XGetImage(d, area.window, 0, 0, static_cast<unsigned int>(width),
+                             static_cast<unsigned int>(height), AllPlanes, ZPixmap)
+                 : XGetImage(d, DefaultRootWindow(d), area.left, area.top,
+                             static_cast<unsigned int>(width), static_cast<unsigned int>(height),
+                             AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
     }

@@ -32,6 +32,10 @@ public:
     // Starts Xvfb on a free display, and the window manager, and connects to it. The display
     // accepts only clients that present the cookie in the session's authority file.
     bool Start(WindowManager windowManager, std::string& error);
+    // Connects to an X server that runs already, a Wayland compositor's Xwayland, whose window
+    // manager is the compositor; authority is the file with its cookie ("" for none). Xwayland
+    // is rootless: the screen cannot be read as a whole there, so the window itself is read.
+    bool Attach(const std::string& display, const std::string& authority, std::string& error);
     // Ends the window manager and Xvfb and removes the session's temporary files.
     void Stop();
 
@@ -125,4 +129,5 @@ private:
     std::string cookie;
     std::string followedTitle;
     XWindowId followed = 0;
+    bool rootless = false;
 };

@@ -1,7 +1,7 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
 // Windows build under Wine on X, the arm64 build under qemu-aarch64 on X, the native build on a
-// Wayland desktop (sway) and on GNOME's and KDE's window managers on X11, and the program
-// installed from its Debian package. The same checks for
+// Wayland desktop (sway) and on GNOME and KDE, on X11 and on Wayland, and the program installed
+// from its Debian package. The same checks for
 // each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the picture read
 // back exact from the screen, and a close from the window manager ending it with status 0; the
 // installed one's window must also match its desktop entry. Each platform's program comes from
@@ -9,6 +9,7 @@
 // MANDELBROT_DESKTOP_EXE, MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without
 // it that platform's tests are skipped.
 #include "CProcess.h"
+#include "CWaylandDesktopSession.h"
 #include "CWaylandSession.h"
 #include "CXSession.h"
 #include "ExpectedPicture.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
-enum class Display { X, Wayland };
+// Where the program's window opens: Xvfb with a window manager, sway, or a desktop's own Wayland
+// compositor through its Xwayland.
+enum class Display { X, Wayland, Xwayland };
 
 struct Platform {
     const char* name;
@@ -42,6 +45,7 @@ struct Platform {
     std::size_t drawn;
     const char* desktopEntry = nullptr;                   // the entry the window must match, if any
     WindowManager windowManager = WindowManager::Openbox; // on X
+    Compositor compositor = Compositor::Mutter;           // on Xwayland
 };
 
 const Platform kPlatforms[] = {
@@ -105,6 +109,31 @@ const Platform kPlatforms[] = {
      2 * 640,
      DESKTOP_ENTRY,
      WindowManager::KWin},
+    // The same desktops on Wayland, as they start a user's session: the compositor runs Xwayland
+    // and sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
+    // screen cannot be read through rootless Xwayland: the pixels are the window's own.
+    {"GnomeWayland",
+     "MANDELBROT_DESKTOP_EXE",
+     {},
+     Display::Xwayland,
+     {},
+     "\n",
+     kWindowAppearsWithin,
+     2 * 640,
+     DESKTOP_ENTRY,
+     WindowManager::Bare,
+     Compositor::Mutter},
+    {"KdeWayland",
+     "MANDELBROT_DESKTOP_EXE",
+     {},
+     Display::Xwayland,
+     {},
+     "\n",
+     kWindowAppearsWithin,
+     2 * 640,
+     DESKTOP_ENTRY,
+     WindowManager::Bare,
+     Compositor::KWin},
 };
 
 // Test names and failure messages show the platform by its name.
@@ -136,14 +165,25 @@ protected:
         }
         exe = value;
         std::string error;
-        if (GetParam().display == Display::X) {
+        switch (GetParam().display) {
+        case Display::X: {
             auto x = std::make_unique<CXSession>();
             ASSERT_TRUE(x->Start(GetParam().windowManager, error)) << error;
             session = std::move(x);
-        } else {
+            break;
+        }
+        case Display::Wayland: {
             auto wayland = std::make_unique<CWaylandSession>();
             ASSERT_TRUE(wayland->Start(error)) << error;
             session = std::move(wayland);
+            break;
+        }
+        case Display::Xwayland: {
+            auto desktop = std::make_unique<CWaylandDesktopSession>();
+            ASSERT_TRUE(desktop->Start(GetParam().compositor, error)) << error;
+            session = std::move(desktop);
+            break;
+        }
         }
     }
 
