@@ -180,12 +180,15 @@ std::optional<int> CProcess::Wait(std::chrono::milliseconds timeout)
 
 int CProcess::Stop(int sig)
 {
+    // The whole process group: a child that runs others (dbus-run-session with its bus and a
+    // compositor, a compositor with Xwayland) takes them along.
     if (Running()) {
-        kill(pid, sig);
+        kill(-pid, sig);
         if (!Wait(std::chrono::seconds(5))) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
             Wait(std::chrono::seconds(5));
         }
+        kill(-pid, SIGKILL);
     }
     return status.value_or(-1);
 }

@@ -38,7 +38,8 @@ public:
     // Waits up to timeout for the exit; the exit status, or 128 + signal number, or nothing on
     // timeout.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
-    // Sends sig, waits a little, then kills; returns the status it ended with.
+    // Sends sig to the child's process group, waits a little, then kills what is left of the
+    // group; returns the status the child ended with.
     int Stop(int sig = 15);
     // The status once the child has ended.
     std::optional<int> Status() const { return status; }

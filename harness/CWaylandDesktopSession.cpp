@@ -107,6 +107,8 @@ bool CWaylandDesktopSession::ReadSessionEnvironment(const std::string& path, std
             xAuthority = value;
         } else if (key == "WAYLAND_DISPLAY") {
             waylandDisplay = value;
+        } else if (key == "DBUS_SESSION_BUS_ADDRESS") {
+            sessionBus = value;
         }
     }
     if (xDisplay.empty() || waylandDisplay.empty()) {
@@ -130,9 +132,11 @@ void CWaylandDesktopSession::Stop()
 
 std::vector<std::pair<std::string, std::string>> CWaylandDesktopSession::ClientEnvironment() const
 {
-    std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
-                                                            {"WAYLAND_DISPLAY", waylandDisplay},
-                                                            {"DISPLAY", xDisplay}};
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"XDG_RUNTIME_DIR", runtimeDir},
+        {"WAYLAND_DISPLAY", waylandDisplay},
+        {"DISPLAY", xDisplay},
+        {"DBUS_SESSION_BUS_ADDRESS", sessionBus}};
     if (!xAuthority.empty()) {
         env.emplace_back("XAUTHORITY", xAuthority);
     }

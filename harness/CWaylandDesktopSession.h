@@ -43,4 +43,5 @@ private:
     std::string waylandDisplay;
     std::string xDisplay;
     std::string xAuthority;
+    std::string sessionBus;
 };

@@ -73,6 +73,26 @@ Display* OpenAsClient(const std::string& display, const std::string& authority)
     return client;
 }
 
+// The image's pixels as 0xRRGGBB, and the image released; false if there is none.
+bool CopyImage(XImage* shot, CImage& image)
+{
+    if (shot == nullptr) {
+        return false;
+    }
+    image.width = shot->width;
+    image.height = shot->height;
+    image.rgb.resize(static_cast<std::size_t>(shot->width) *
+                     static_cast<std::size_t>(shot->height));
+    std::size_t i = 0;
+    for (int row = 0; row < shot->height; ++row) {
+        for (int col = 0; col < shot->width; ++col) {
+            image.rgb[i++] = RgbAt(shot, col, row);
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
 } // namespace
 
 struct CXSession::Connection {
@@ -100,15 +120,13 @@ struct WindowManagerCommand {
     WindowManager which;
     const char* name;
     std::vector<std::string> argv;
+    bool needsSessionBus; // GNOME's and KDE's do, as their desktops give them one
 };
 
-// GNOME's and KDE's window managers need a session bus, which they get a private one of.
 const WindowManagerCommand kWindowManagers[] = {
-    {WindowManager::Openbox, "openbox", {"openbox", "--sm-disable"}},
-    {WindowManager::Mutter,
-     "mutter",
-     {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"}},
-    {WindowManager::KWin, "kwin_x11", {"dbus-run-session", "--", "kwin_x11", "--replace"}},
+    {WindowManager::Openbox, "openbox", {"openbox", "--sm-disable"}, false},
+    {WindowManager::Mutter, "mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true},
+    {WindowManager::KWin, "kwin_x11", {"kwin_x11", "--replace"}, true},
 };
 
 } // namespace
@@ -209,18 +227,40 @@ bool CXSession::Start(WindowManager manager, std::string& error)
             continue;
         }
         const std::string wmLog = tempDir + "/" + command.name + ".log";
-        if (!windowManager.Start(command.argv, LoggedClient(wmLog)) ||
+        // A private session bus, whose address the desktop's programs get too (as on a desktop;
+        // without one, a program's D-Bus library would start a bus of its own that outlives it).
+        const std::string busFile = tempDir + "/session-bus";
+        std::vector<std::string> argv = command.argv;
+        if (command.needsSessionBus) {
+            argv.insert(argv.begin(),
+                        {"dbus-run-session", "--", "sh", "-c",
+                         R"(printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec "$@")", busFile});
+        }
+        if (!windowManager.Start(argv, LoggedClient(wmLog)) ||
             !WaitForWindowManager(std::chrono::seconds(60))) {
             error = std::string(command.name) + " did not start (is it installed?)\n" +
                     TailOfFile(wmLog);
             return false;
         }
+        if (command.needsSessionBus) {
+            std::ifstream bus(busFile);
+            std::getline(bus, sessionBus);
+        }
     }
     return true;
 }
 
-bool CXSession::Attach(const std::string& display, const std::string& authority,
-                       std::string& error)
+std::vector<std::pair<std::string, std::string>> CXSession::ClientEnvironment() const
+{
+    std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", displayName},
+                                                            {"XAUTHORITY", authorityFile}};
+    if (!sessionBus.empty()) {
+        env.emplace_back("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    }
+    return env;
+}
+
+bool CXSession::Attach(const std::string& display, const std::string& authority, std::string& error)
 {
     XSetErrorHandler(IgnoreXError);
     displayName = display;
@@ -260,6 +300,7 @@ void CXSession::Stop()
     }
     authorityFile.clear();
     cookie.clear();
+    sessionBus.clear();
     rootless = false;
 }
 
@@ -458,34 +499,40 @@ bool CXSession::ReadPixels(CImage& image)
     if (!Placement(area)) {
         return false;
     }
-    const int width = area.width;
-    const int height = area.height;
+    if (!rootless) {
+        return ReadScreen(area.left, area.top, area.width, area.height, image);
+    }
+    XImage* shot = XGetImage(x->display, area.window, 0, 0, static_cast<unsigned int>(area.width),
+                             static_cast<unsigned int>(area.height), AllPlanes, ZPixmap);
+    return CopyImage(shot, image);
+}
+
+bool CXSession::ReadScreen(int left, int top, int width, int height, CImage& image)
+{
     Display* d = x->display;
-    if (!rootless &&
-        (area.left < 0 || area.top < 0 || area.left + width > DisplayWidth(d, DefaultScreen(d)) ||
-         area.top + height > DisplayHeight(d, DefaultScreen(d)))) {
+    if (left < 0 || top < 0 || left + width > DisplayWidth(d, DefaultScreen(d)) ||
+        top + height > DisplayHeight(d, DefaultScreen(d))) {
         return false;
     }
-    XImage* shot =
-        rootless ? XGetImage(d, area.window, 0, 0, static_cast<unsigned int>(width),
-                             static_cast<unsigned int>(height), AllPlanes, ZPixmap)
-                 : XGetImage(d, DefaultRootWindow(d), area.left, area.top,
-                             static_cast<unsigned int>(width), static_cast<unsigned int>(height),
-                             AllPlanes, ZPixmap);
-    if (shot == nullptr) {
-        return false;
+    XImage* shot = XGetImage(d, DefaultRootWindow(d), left, top, static_cast<unsigned int>(width),
+                             static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+    return CopyImage(shot, image);
+}
+
+void CXSession::PressShortcut(int left, int top, std::initializer_list<const char*> keys)
+{
+    Display* d = x->display;
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, left, top);
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    std::vector<unsigned int> codes;
+    for (const char* key : keys) {
+        codes.push_back(XKeysymToKeycode(d, XStringToKeysym(key)));
+        XTestFakeKeyEvent(d, codes.back(), True, CurrentTime);
     }
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::size_t i = 0;
-    for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            image.rgb[i++] = RgbAt(shot, col, row);
-        }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(d, *code, False, CurrentTime);
     }
-    XDestroyImage(shot);
-    return true;
+    XSync(d, False);
 }
 
 bool CXSession::ReadPixel(int px, int py, std::uint32_t& rgb)

@@ -43,11 +43,9 @@ public:
     const std::string& DisplayName() const { return displayName; }
     // The private authority file holding the cookie, the value for XAUTHORITY.
     const std::string& AuthorityFile() const { return authorityFile; }
-    // DISPLAY and XAUTHORITY, for the environment of a client of this display.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override
-    {
-        return {{"DISPLAY", displayName}, {"XAUTHORITY", authorityFile}};
-    }
+    // DISPLAY and XAUTHORITY (and the desktop's session bus, where it has one), for the
+    // environment of a client of this display.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
 
     // Whether a client whose XAUTHORITY is authorityFile may connect to the display.
     static bool CanConnect(const std::string& display, const std::string& authorityFile);
@@ -68,6 +66,11 @@ public:
     // Sends about `events` input events into the followed window through XTest, as a busy user
     // would: pointer motion across it, clicks and key presses; then moves the pointer away again.
     void SendInput(int events);
+    // What the screen shows in that area, as 0xRRGGBB; false if it is not wholly on screen.
+    bool ReadScreen(int left, int top, int width, int height, CImage& image);
+    // Moves the pointer to (left, top) of the screen, gives the window there the keyboard, and
+    // presses the keys together, then releases them, as a user's shortcut does ("Alt_L", "F4").
+    void PressShortcut(int left, int top, std::initializer_list<const char*> keys);
     // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
     // button does.
     void RequestClose() override;
@@ -130,4 +133,5 @@ private:
     std::string followedTitle;
     XWindowId followed = 0;
     bool rootless = false;
+    std::string sessionBus;
 };

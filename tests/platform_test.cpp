@@ -8,6 +8,7 @@
 // the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_WAYLAND_EXE,
 // MANDELBROT_DESKTOP_EXE, MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without
 // it that platform's tests are skipped.
+#include "CNestedWaylandSession.h"
 #include "CProcess.h"
 #include "CWaylandDesktopSession.h"
 #include "CWaylandSession.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
-// Where the program's window opens: Xvfb with a window manager, sway, or a desktop's own Wayland
-// compositor through its Xwayland.
-enum class Display { X, Wayland, Xwayland };
+// Where the program's window opens: Xvfb with a window manager, sway, a desktop's own Wayland
+// compositor through its Xwayland, or GNOME's compositor nested in Xvfb as a Wayland client.
+enum class Display { X, Wayland, Xwayland, NestedWayland };
 
 struct Platform {
     const char* name;
@@ -134,6 +135,17 @@ const Platform kPlatforms[] = {
      DESKTOP_ENTRY,
      WindowManager::Bare,
      Compositor::KWin},
+    // GNOME on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland driver. The
+    // compositor is nested in Xvfb so that its output can be read; its window has no title bar
+    // (SDL draws none without libdecor's plugin) and is closed with Alt+F4.
+    {"GnomeWaylandNative",
+     "MANDELBROT_DESKTOP_EXE",
+     {},
+     Display::NestedWayland,
+     {},
+     "\n",
+     kWindowAppearsWithin,
+     2 * 640},
 };
 
 // Test names and failure messages show the platform by its name.
@@ -182,6 +194,12 @@ protected:
             auto desktop = std::make_unique<CWaylandDesktopSession>();
             ASSERT_TRUE(desktop->Start(GetParam().compositor, error)) << error;
             session = std::move(desktop);
+            break;
+        }
+        case Display::NestedWayland: {
+            auto nested = std::make_unique<CNestedWaylandSession>();
+            ASSERT_TRUE(nested->Start(error)) << error;
+            session = std::move(nested);
             break;
         }
         }
@@ -274,8 +292,16 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         EXPECT_EQ(DesktopEntryValue(platform.desktopEntry, "Exec"),
                   std::filesystem::path(exe).filename().string());
     }
+    // A compositor shows a frame at its next repaint, a little after the window has it: read the
+    // screen until it shows that much too (within 5 s: it repaints many times a second).
+    const CImage picture = ExpectedPicture();
     CImage shot;
-    ASSERT_TRUE(session->ReadPixels(shot));
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (session->ReadPixels(shot) && CompareDrawnPart(shot, picture).drawn < platform.drawn &&
+           std::chrono::steady_clock::now() < shown) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(shot.rgb.empty()) << "the window could not be read";
 
     session->RequestClose();
     const auto status = program.Wait(std::chrono::seconds(30));
@@ -284,7 +310,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     EXPECT_EQ(program.Output(), "");
 
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
-    const DrawnPart part = CompareDrawnPart(shot, ExpectedPicture());
+    const DrawnPart part = CompareDrawnPart(shot, picture);
     EXPECT_GE(part.drawn, platform.drawn);
     EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
@@ -328,12 +354,12 @@ TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
 INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform, ::testing::ValuesIn(kPlatforms),
                          [](const auto& platform) { return std::string(platform.param.name); });
 
-// The platforms whose display the test can end under the program: the Wayland ones.
+// The platforms whose display the test can end under the program: the native Wayland ones.
 std::vector<Platform> WaylandPlatforms()
 {
     std::vector<Platform> platforms;
     for (const Platform& platform : kPlatforms) {
-        if (platform.display == Display::Wayland) {
+        if (platform.display == Display::Wayland || platform.display == Display::NestedWayland) {
             platforms.push_back(platform);
         }
     }

@@ -1,0 +1,171 @@
+// mutter nested in Xvfb, driven through the X display it draws into.
+#include "CNestedWaylandSession.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr const char* kSocket = "mandelbrot-wayland";
+constexpr int kOutputWidth = 1024;
+constexpr int kOutputHeight = 768;
+
+} // namespace
+
+CNestedWaylandSession::~CNestedWaylandSession()
+{
+    Stop();
+}
+
+bool CNestedWaylandSession::Start(std::string& error)
+{
+    if (!x.Start(WindowManager::Bare, error)) {
+        return false;
+    }
+    char pattern[] = "/tmp/mandelbrot-nested-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        error = "cannot create a temporary folder";
+        return false;
+    }
+    runtimeDir = pattern;
+    const std::string log = runtimeDir + "/mutter.log";
+    CProcess::Options options;
+    options.env = x.ClientEnvironment();
+    options.env.insert(options.env.end(),
+                       {{"XDG_RUNTIME_DIR", runtimeDir},
+                        {"HOME", runtimeDir},
+                        {"MUTTER_DEBUG_DUMMY_MODE_SPECS", std::to_string(kOutputWidth) + "x" +
+                                                              std::to_string(kOutputHeight)}});
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    if (!compositor.Start({"dbus-run-session", "--", "mutter", "--wayland", "--nested",
+                           "--no-x11", "--wayland-display", kSocket},
+                          options)) {
+        error = "cannot start mutter";
+        return false;
+    }
+    // Ready once its socket exists and its output shows on the X display; the output is read
+    // then, before any client has a window.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::string socket = runtimeDir + "/" + kSocket;
+    while (!std::filesystem::exists(socket) ||
+           !x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) ||
+           empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] == 0) {
+        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
+            error = "mutter did not start (is it installed?)\n" + TailOfFile(log);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Its background is drawn in one go, but give it a moment to settle before it is kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty);
+}
+
+void CNestedWaylandSession::Stop()
+{
+    compositor.Stop();
+    x.Stop();
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+        runtimeDir.clear();
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEnvironment() const
+{
+    return {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtimeDir}};
+}
+
+bool CNestedWaylandSession::ChangedArea(int& areaLeft, int& areaTop, int& areaWidth,
+                                        int& areaHeight)
+{
+    CImage now;
+    if (!x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, now)) {
+        return false;
+    }
+    int minX = kOutputWidth;
+    int minY = kOutputHeight;
+    int maxX = -1;
+    int maxY = -1;
+    for (int row = 0; row < kOutputHeight; ++row) {
+        for (int col = 0; col < kOutputWidth; ++col) {
+            const auto i = static_cast<std::size_t>(row * kOutputWidth + col);
+            if (now.rgb[i] != empty.rgb[i]) {
+                minX = std::min(minX, col);
+                maxX = std::max(maxX, col);
+                minY = std::min(minY, row);
+                maxY = std::max(maxY, row);
+            }
+        }
+    }
+    if (maxX < 0) {
+        return false;
+    }
+    areaLeft = minX;
+    areaTop = minY;
+    areaWidth = maxX - minX + 1;
+    areaHeight = maxY - minY + 1;
+    return true;
+}
+
+bool CNestedWaylandSession::WaitForWindow(const std::string& /*title*/,
+                                          std::chrono::milliseconds timeout, CProcess* owner)
+{
+    // The window shows black where nothing is drawn yet, over a background that is nowhere
+    // black: its whole area differs from the empty output as soon as it is mapped.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (owner != nullptr && !owner->Running()) {
+            return false;
+        }
+        if (ChangedArea(left, top, width, height) && width >= 640 && height >= 480) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool CNestedWaylandSession::WindowSize(int& areaWidth, int& areaHeight)
+{
+    areaWidth = width;
+    areaHeight = height;
+    return width > 0;
+}
+
+bool CNestedWaylandSession::ReadPixels(CImage& image)
+{
+    return width > 0 && x.ReadScreen(left, top, width, height, image);
+}
+
+bool CNestedWaylandSession::ReadPixel(int px, int py, std::uint32_t& rgb)
+{
+    CImage one;
+    if (width == 0 || !x.ReadScreen(left + px, top + py, 1, 1, one)) {
+        return false;
+    }
+    rgb = one.rgb[0];
+    return true;
+}
+
+void CNestedWaylandSession::RequestClose()
+{
+    x.PressShortcut(left + width / 2, top + height / 2, {"Alt_L", "F4"});
+}
+
+bool CNestedWaylandSession::WindowClass(std::string& /*name*/)
+{
+    return false;
+}
+
+bool CNestedWaylandSession::KillServer()
+{
+    return compositor.Running() && compositor.Stop(SIGKILL) == 128 + SIGKILL;
+}

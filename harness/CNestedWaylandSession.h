@@ -1,0 +1,53 @@
+// GNOME's compositor, mutter, as a native Wayland desktop for the program: nested in a private X
+// display (Xvfb), so that its output, the screen the user sees, can be read from there. The
+// program connects with WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL
+// opens its window through its Wayland driver. A Wayland window's title is not visible from
+// outside the compositor: the followed window is the one area of the compositor's output that
+// changed since it started, which must be the program's only window.
+#pragma once
+
+#include "CDisplaySession.h"
+#include "CImage.h"
+#include "CProcess.h"
+#include "CXSession.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CNestedWaylandSession : public CDisplaySession {
+public:
+    CNestedWaylandSession() = default;
+    ~CNestedWaylandSession() override;
+
+    // Starts Xvfb and mutter nested in it, one 1024 x 768 output, on a session bus of its own.
+    bool Start(std::string& error);
+    void Stop();
+
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    // Waits until a window of 640 x 480 or more shows in the compositor's output.
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override;
+    bool WindowSize(int& width, int& height) override;
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
+    // Alt+F4 into the compositor, as a user closes the focused window.
+    void RequestClose() override;
+    // The app_id is not visible from outside: false.
+    bool WindowClass(std::string& name) override;
+    bool KillServer() override;
+
+private:
+    // The bounds of what differs between the output as it started and now.
+    bool ChangedArea(int& left, int& top, int& width, int& height);
+
+    CXSession x;
+    CProcess compositor;
+    std::string runtimeDir;
+    CImage empty; // the compositor's output before any window
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
