@@ -14,8 +14,24 @@ void CScreen::Init(const char* title, std::int32_t width_, std::int32_t height_)
     width = width_;
     height = height_;
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, SDL_WINDOW_SHOWN);
+                              height, SDL_WINDOW_SHOWN | RendererWindowFlags());
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+std::uint32_t CScreen::RendererWindowFlags()
+{
+    // The renderer below is the first accelerated one SDL offers. Where that is an OpenGL one, the
+    // window is made for OpenGL from the start: SDL would otherwise replace it with an OpenGL
+    // window when it creates the renderer, and the desktop would show it open twice.
+    const std::int32_t count = sdl.GetNumRenderDrivers();
+    for (std::int32_t index = 0; index < count; ++index) {
+        SDL_RendererInfo info;
+        sdl.GetRenderDriverInfo(index, &info);
+        if ((info.flags & SDL_RENDERER_ACCELERATED) != 0) {
+            return std::strncmp(info.name, "opengl", 6) == 0 ? SDL_WINDOW_OPENGL : 0;
+        }
+    }
+    return 0;
 }
 
 void CScreen::CreateBuffer()

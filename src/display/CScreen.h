@@ -25,6 +25,9 @@ public:
     [[nodiscard]] CColor GetPixel(std::int32_t x, std::int32_t y) const;
 
 private:
+    // SDL_WINDOW_OPENGL where the accelerated renderer will be an OpenGL one, else nothing.
+    static std::uint32_t RendererWindowFlags();
+
     std::int32_t width;
     std::int32_t height;
     SDL_Window* window;

@@ -62,6 +62,19 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, std::int32_t index, std::
     return renderer;
 }
 
+std::int32_t CSDL::GetNumRenderDrivers()
+{
+    const int count = SDL_GetNumRenderDrivers();
+    return count > 0 ? count : 0;
+}
+
+void CSDL::GetRenderDriverInfo(std::int32_t index, SDL_RendererInfo* info)
+{
+    if (SDL_GetRenderDriverInfo(index, info) != 0) {
+        Error("CSDL::GetRenderDriverInfo");
+    }
+}
+
 void CSDL::DestroyRenderer(SDL_Renderer* renderer)
 {
     SDL_DestroyRenderer(renderer);

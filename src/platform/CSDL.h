@@ -14,6 +14,9 @@ public:
                              std::int32_t h, std::uint32_t flags);
     void DestroyWindow(SDL_Window* window);
     SDL_Renderer* CreateRenderer(SDL_Window* window, std::int32_t index, std::uint32_t flags);
+    // SDL's count of render drivers; none where it reports an error (a negative count).
+    std::int32_t GetNumRenderDrivers();
+    void GetRenderDriverInfo(std::int32_t index, SDL_RendererInfo* info);
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();
     void Delay(std::uint32_t ms);
