@@ -37,14 +37,14 @@ bool CNestedWaylandSession::Start(std::string& error)
     options.env.insert(options.env.end(),
                        {{"XDG_RUNTIME_DIR", runtimeDir},
                         {"HOME", runtimeDir},
-                        {"MUTTER_DEBUG_DUMMY_MODE_SPECS", std::to_string(kOutputWidth) + "x" +
-                                                              std::to_string(kOutputHeight)}});
+                        {"MUTTER_DEBUG_DUMMY_MODE_SPECS",
+                         std::to_string(kOutputWidth) + "x" + std::to_string(kOutputHeight)}});
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    if (!compositor.Start({"dbus-run-session", "--", "mutter", "--wayland", "--nested",
-                           "--no-x11", "--wayland-display", kSocket},
+    if (!compositor.Start({"dbus-run-session", "--", "mutter", "--wayland", "--nested", "--no-x11",
+                           "--wayland-display", kSocket},
                           options)) {
         error = "cannot start mutter";
         return false;

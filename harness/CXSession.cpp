@@ -410,9 +410,27 @@ XWindowId CXSession::FindWindow(const std::string& title)
 
 bool CXSession::IsShown(XWindowId window)
 {
+    // A compositing window manager (mutter, KWin) keeps a minimized window, or one on another
+    // desktop, mapped and only leaves it out of the picture; its WM_STATE says so either way.
+    Display* d = x->display;
     XWindowAttributes attributes;
-    return XGetWindowAttributes(x->display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
+    if (XGetWindowAttributes(d, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return false;
+    }
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool iconic = XGetWindowProperty(d, window, wmState, 0, 1, False, wmState, &type, &format,
+                                           &count, &after, &data) == Success &&
+                        format == 32 && count == 1 &&
+                        reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return !iconic;
 }
 
 XWindowId CXSession::Current()
@@ -501,6 +519,15 @@ bool CXSession::ReadPixels(CImage& image)
     }
     if (!rootless) {
         return ReadScreen(area.left, area.top, area.width, area.height, image);
+    }
+    return ReadWindowContents(image);
+}
+
+bool CXSession::ReadWindowContents(CImage& image)
+{
+    Area area;
+    if (!Placement(area)) {
+        return false;
     }
     XImage* shot = XGetImage(x->display, area.window, 0, 0, static_cast<unsigned int>(area.width),
                              static_cast<unsigned int>(area.height), AllPlanes, ZPixmap);
@@ -649,15 +676,45 @@ bool CXSession::WaitShown(XWindowId window, bool shown)
 
 bool CXSession::MoveTo(XWindowId window, int left, int top)
 {
+    const auto arrived = [&] {
+        int nowLeft = 0;
+        int nowTop = 0;
+        return Origin(window, nowLeft, nowTop) && nowLeft == left && nowTop == top;
+    };
     // x and y given, static gravity (the position is the client area's own), and a request
     // from a user's tool.
     SendToWindowManager(window, "_NET_MOVERESIZE_WINDOW",
                         {StaticGravity | (1L << 8) | (1L << 9) | (2L << 12), left, top});
-    return PollUntil([&] {
-        int nowLeft = 0;
-        int nowTop = 0;
-        return Origin(window, nowLeft, nowTop) && nowLeft == left && nowTop == top;
-    });
+    if (PollUntil(arrived)) {
+        return true;
+    }
+    // mutter keeps a window that is moved on request wholly on screen; only a user's drag of its
+    // title bar takes it partly off. Dragged, then, by the middle of the title bar.
+    int fromLeft = 0;
+    int fromTop = 0;
+    if (!Origin(window, fromLeft, fromTop)) {
+        return false;
+    }
+    Display* d = x->display;
+    const int screen = DefaultScreen(d);
+    const int grabX = fromLeft + 100;
+    const int grabY = fromTop - 10;
+    XTestFakeMotionEvent(d, screen, grabX, grabY, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XTestFakeMotionEvent(d, screen, grabX + (left - fromLeft) * step / kSteps,
+                             grabY + (top - fromTop) * step / kSteps, CurrentTime);
+        XSync(d, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    const bool moved = PollUntil(arrived);
+    MovePointerAway(window);
+    return moved;
 }
 
 bool CXSession::MinimizeAndRestore()

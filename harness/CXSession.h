@@ -63,6 +63,8 @@ public:
     // corner outside the window, so that no cursor covers it.
     bool ReadPixels(CImage& image) override;
     bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
+    // The followed window's own contents, whatever the screen shows of them.
+    bool ReadWindowContents(CImage& image);
     // Sends about `events` input events into the followed window through XTest, as a busy user
     // would: pointer motion across it, clicks and key presses; then moves the pointer away again.
     void SendInput(int events);

@@ -127,16 +127,19 @@ int Interrupted(CProgress& progress)
 
 void Usage(FILE* out)
 {
-    std::fprintf(
-        out, "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
-             "                           [--check-repaint]\n"
-             "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
-             "(default mandelbrot.png in the current folder). Used by the tests:\n"
-             "--input-burst sends N pointer and key events into the window just before\n"
-             "closing it, as a busy user would (the close must not wait behind them);\n"
-             "--check-repaint then minimizes and restores the window, covers and uncovers\n"
-             "it, switches desktops, drags it off screen and back, and minimizes it under a\n"
-             "compositing manager: after each, the window must show the saved picture again.\n");
+    std::fprintf(out,
+                 "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
+                 "                           [--check-repaint] [--window-manager NAME]\n"
+                 "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
+                 "(default mandelbrot.png in the current folder), as the screen shows it once the\n"
+                 "window has the whole picture. --window-manager: openbox (the default), mutter\n"
+                 "(GNOME's) or kwin_x11 (KDE's). Used by the tests:\n"
+                 "--input-burst sends N pointer and key events into the window just before\n"
+                 "closing it, as a busy user would (the close must not wait behind them);\n"
+                 "--check-repaint then minimizes and restores the window, covers and uncovers\n"
+                 "it, switches desktops, drags it off screen and back, and (unless the window\n"
+                 "manager composites itself) minimizes it under a compositing manager: after\n"
+                 "each, the window must show the saved picture again.\n");
 }
 
 // Whether the window shows `picture` again within the bound; the number of pixels that differ
@@ -169,7 +172,8 @@ long WaitForPicture(CXSession& session, const CImage& picture)
 // Does to the finished picture's window what happens to windows on a desktop; after each, the
 // whole picture must be back on screen. Prints one line per trial; false if any failed, with
 // the failed ones in error.
-bool CheckRepaint(CXSession& session, const CImage& picture, std::string& error)
+bool CheckRepaint(CXSession& session, WindowManager windowManager, const CImage& picture,
+                  std::string& error)
 {
     std::vector<std::string> failed;
     const auto check = [&](const std::string& what, bool (CXSession::*act)()) {
@@ -191,8 +195,13 @@ bool CheckRepaint(CXSession& session, const CImage& picture, std::string& error)
     check("covered by a popup that then moved away", &CXSession::CoverAndUncover);
     check("on a desktop switched away and back", &CXSession::SwitchDesktopAwayAndBack);
     check("dragged three quarters off screen and back", &CXSession::DragOffScreenAndBack);
+    // GNOME's and KDE's window managers are compositing managers themselves: every trial above
+    // ran under one, and another cannot start beside it.
     std::string compositorError;
-    if (session.StartCompositor(compositorError)) {
+    if (windowManager == WindowManager::Mutter || windowManager == WindowManager::KWin) {
+        std::printf("repaint check: %s composites the screen itself\n",
+                    WindowManagerName(windowManager));
+    } else if (session.StartCompositor(compositorError)) {
         check("under a compositing manager just started", nullptr);
         check("minimized and restored under a compositing manager", &CXSession::MinimizeAndRestore);
         session.StopCompositor();
@@ -248,10 +257,11 @@ int main(int argc, char* argv[])
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mandelbrot").string();
     int inputBurst = 0;
     bool checkRepaint = false;
+    WindowManager windowManager = WindowManager::Openbox;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue =
-            arg == "--output" || arg == "-o" || arg == "--program" || arg == "--input-burst";
+        const bool takesValue = arg == "--output" || arg == "-o" || arg == "--program" ||
+                                arg == "--input-burst" || arg == "--window-manager";
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
@@ -269,6 +279,11 @@ int main(int argc, char* argv[])
         const std::string value = argv[++i];
         if (arg == "--program") {
             programPath = value;
+        } else if (arg == "--window-manager") {
+            if (!WindowManagerFromName(value, windowManager) ||
+                windowManager == WindowManager::Bare) {
+                return BadArguments("--window-manager is openbox, mutter or kwin_x11");
+            }
         } else if (arg == "--input-burst") {
             char* end = nullptr;
             const long count = std::strtol(value.c_str(), &end, 10);
@@ -290,7 +305,7 @@ int main(int argc, char* argv[])
     CProgress progress;
 
     CXSession session;
-    if (!session.Start(WindowManager::Openbox, error)) {
+    if (!session.Start(windowManager, error)) {
         return Fail(progress, error);
     }
 
@@ -334,9 +349,30 @@ int main(int argc, char* argv[])
     }
     progress.Finish();
 
+    // The window has the whole picture now; a compositing window manager shows it at its next
+    // repaints (within 5 s, however loaded the machine). What the screen shows is saved.
+    CImage contents;
     CImage picture;
-    if (!session.ReadPixels(picture)) {
+    if (!session.ReadWindowContents(contents)) {
         return Fail(progress, "cannot read the window's pixels");
+    }
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (session.ReadPixels(picture) && picture.rgb != contents.rgb &&
+           std::chrono::steady_clock::now() < shown) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (picture.rgb.empty()) {
+        return Fail(progress, "cannot read the window's pixels");
+    }
+    if (picture.rgb != contents.rgb) {
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < picture.rgb.size() && i < contents.rgb.size(); ++i) {
+            if (picture.rgb[i] != contents.rgb[i]) {
+                ++differ;
+            }
+        }
+        std::printf("the screen still shows %zu pixels other than the window's own after 5 s\n",
+                    differ);
     }
     // Written beside the target and renamed, so that a PNG at the output path is always whole.
     const std::string partial = output + ".partial";
@@ -352,7 +388,7 @@ int main(int argc, char* argv[])
         return Fail(progress, "cannot write " + output + ": " + renameError.message());
     }
 
-    if (checkRepaint && !CheckRepaint(session, picture, error)) {
+    if (checkRepaint && !CheckRepaint(session, windowManager, picture, error)) {
         return Fail(progress, "repaint check failed: " + error);
     }
     if (inputBurst > 0) {

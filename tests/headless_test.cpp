@@ -8,9 +8,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,37 +146,47 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
     std::filesystem::remove_all(dir);
 }
 
-// The one full pass of the suite (several minutes): the saved picture is exact; the finished
-// picture comes back whole after the window is minimized, covered, hidden by a desktop switch,
-// dragged off screen, and minimized under a compositing manager (the runner compares the screen
-// with the saved picture after each); and the program, closed through the window manager, ends
-// with status 0, even with a burst of input queued ahead of the close: the runner gives it 10 s,
-// and 2,000 events taken one per 50 ms turn, as the program once did, would take 100 s.
+// The one full pass of the suite (several minutes): the saved picture, read from the screen once
+// the window has all of it, is exact; the finished picture comes back whole after the window is
+// minimized, covered, hidden by a desktop switch, dragged off screen, and minimized under a
+// compositing manager (the runner compares the screen with the saved picture after each); and the
+// program, closed through the window manager, ends with status 0, even with a burst of input
+// queued ahead of the close: the runner gives it 10 s, and 2,000 events taken one per 50 ms turn,
+// as the program once did, would take 100 s. The window manager is openbox, or the one named in
+// MANDELBROT_WINDOW_MANAGER (scripts/test runs one of its two full passes under GNOME's mutter,
+// which composites the screen itself, so no other compositing manager is started there).
 TEST(Headless, FullPassSavesTheExactPicture)
 {
+    const char* named = std::getenv("MANDELBROT_WINDOW_MANAGER");
+    const std::string windowManager = named != nullptr && *named != '\0' ? named : "openbox";
+    const bool composites = windowManager == "mutter" || windowManager == "kwin_x11";
     const auto dir = TempFolder();
     const auto png = dir / "picture.png";
     CProcess runner;
     CProcess::Options options;
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(runner.Start(
-        {kRunner, "--output", png.string(), "--check-repaint", "--input-burst", "2000"}, options));
+    ASSERT_TRUE(runner.Start({kRunner, "--output", png.string(), "--check-repaint", "--input-burst",
+                              "2000", "--window-manager", windowManager},
+                             options));
     const auto status = runner.Wait(std::chrono::minutes(45));
     ASSERT_TRUE(status.has_value()) << "the runner did not end";
     EXPECT_EQ(*status, 0) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();
     EXPECT_NE(runner.Output().find("mandelbrot exited with status 0"), std::string::npos)
         << runner.Output();
     EXPECT_NE(runner.Output().find("rows 480/480"), std::string::npos) << runner.Output();
-    for (const char* trial :
-         {"minimized and restored", "covered by a popup", "on a desktop switched away and back",
-          "dragged three quarters off", "minimized and restored under a compositing manager"}) {
-        EXPECT_NE(runner.Output().find(std::string("repaint check: window ") + trial),
-                  std::string::npos)
+    std::vector<std::string> trials = {"window minimized and restored", "window covered by a popup",
+                                       "window on a desktop switched away and back",
+                                       "window dragged three quarters off"};
+    trials.emplace_back(composites ? windowManager + " composites the screen itself"
+                                   : "window minimized and restored under a compositing manager");
+    for (const auto& trial : trials) {
+        EXPECT_NE(runner.Output().find("repaint check: " + trial), std::string::npos)
             << trial << " was not tried:\n"
             << runner.Output();
     }
     EXPECT_EQ(runner.Output().find("still wrong"), std::string::npos) << runner.Output();
+    EXPECT_EQ(runner.Output().find("the screen still shows"), std::string::npos) << runner.Output();
 
     CImage picture;
     std::string error;

@@ -28,6 +28,13 @@ int main(int /*argc*/, char* /*argv*/[])
         }
     }
 
+    // The finished picture once more, a turn of the wait after its last present. A compositing
+    // window manager can miss the last of many quick presents and keep showing an older frame,
+    // with nothing later to make it look again (GNOME's mutter on X11 does, now and then); a
+    // present after it has caught up reaches the screen.
+    events.Delay(kWaitMs);
+    screen.Present();
+
     while (!events.IsQuit()) {
         events.Poll();
         if (events.TakeRedraw()) {
