@@ -20,16 +20,23 @@ void CScreen::Init(const char* title, std::int32_t width_, std::int32_t height_)
 
 std::uint32_t CScreen::RendererWindowFlags()
 {
-    // The renderer below is the first accelerated one SDL offers. Where that is an OpenGL one, the
-    // window is made for OpenGL from the start: SDL would otherwise replace it with an OpenGL
-    // window when it creates the renderer, and the desktop would show it open twice.
+    // The renderer below is the first accelerated one SDL offers. Where that is an OpenGL one and
+    // the video driver can load OpenGL, the window is made for OpenGL from the start: SDL would
+    // otherwise replace it with an OpenGL window when it creates the renderer, and the desktop
+    // would show it open twice. Elsewhere (a driver without OpenGL) nothing changes: the renderer
+    // fails as it always did.
     const std::int32_t count = sdl.GetNumRenderDrivers();
     for (std::int32_t index = 0; index < count; ++index) {
         SDL_RendererInfo info;
         sdl.GetRenderDriverInfo(index, &info);
-        if ((info.flags & SDL_RENDERER_ACCELERATED) != 0) {
-            return std::strncmp(info.name, "opengl", 6) == 0 ? SDL_WINDOW_OPENGL : 0;
+        if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+            continue;
         }
+        if (std::strncmp(info.name, "opengl", 6) != 0 || sdl.GL_LoadLibrary(nullptr) != 0) {
+            return 0;
+        }
+        sdl.GL_UnloadLibrary();
+        return SDL_WINDOW_OPENGL;
     }
     return 0;
 }

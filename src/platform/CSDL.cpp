@@ -75,6 +75,16 @@ void CSDL::GetRenderDriverInfo(std::int32_t index, SDL_RendererInfo* info)
     }
 }
 
+std::int32_t CSDL::GL_LoadLibrary(const char* path)
+{
+    return SDL_GL_LoadLibrary(path);
+}
+
+void CSDL::GL_UnloadLibrary()
+{
+    SDL_GL_UnloadLibrary();
+}
+
 void CSDL::DestroyRenderer(SDL_Renderer* renderer)
 {
     SDL_DestroyRenderer(renderer);

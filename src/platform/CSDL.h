@@ -17,6 +17,9 @@ public:
     // SDL's count of render drivers; none where it reports an error (a negative count).
     std::int32_t GetNumRenderDrivers();
     void GetRenderDriverInfo(std::int32_t index, SDL_RendererInfo* info);
+    // SDL's result: 0 where the video driver can load OpenGL, negative where it cannot.
+    std::int32_t GL_LoadLibrary(const char* path);
+    void GL_UnloadLibrary();
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();
     void Delay(std::uint32_t ms);
