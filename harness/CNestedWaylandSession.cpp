@@ -97,7 +97,7 @@ bool CNestedWaylandSession::ChangedArea(int& areaLeft, int& areaTop, int& areaWi
     for (int row = 0; row < kOutputHeight; ++row) {
         for (int col = 0; col < kOutputWidth; ++col) {
             const auto i = static_cast<std::size_t>(row * kOutputWidth + col);
-            if (now.rgb[i] != empty.rgb[i]) {
+            if (now.rgb[i] == 0 && empty.rgb[i] != 0) {
                 minX = std::min(minX, col);
                 maxX = std::max(maxX, col);
                 minY = std::min(minY, row);
@@ -119,7 +119,8 @@ bool CNestedWaylandSession::WaitForWindow(const std::string& /*title*/,
                                           std::chrono::milliseconds timeout, CProcess* owner)
 {
     // The window shows black where nothing is drawn yet, over a background that is nowhere
-    // black: its whole area differs from the empty output as soon as it is mapped.
+    // black (and that mutter does not redraw the same to the last bit): as soon as it is mapped,
+    // the window is where the output has turned black.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (owner != nullptr && !owner->Running()) {

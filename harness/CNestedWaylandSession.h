@@ -2,8 +2,9 @@
 // display (Xvfb), so that its output, the screen the user sees, can be read from there. The
 // program connects with WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL
 // opens its window through its Wayland driver. A Wayland window's title is not visible from
-// outside the compositor: the followed window is the one area of the compositor's output that
-// changed since it started, which must be the program's only window.
+// outside the compositor: the followed window is the area of the compositor's output that turned
+// black (a new window's undrawn contents) since it started, which must be the program's only
+// window.
 #pragma once
 
 #include "CDisplaySession.h"
@@ -39,7 +40,7 @@ public:
     bool KillServer() override;
 
 private:
-    // The bounds of what differs between the output as it started and now.
+    // The bounds of what is black now and was not when the output started.
     bool ChangedArea(int& left, int& top, int& width, int& height);
 
     CXSession x;
