@@ -46,4 +46,8 @@ public:
     // Ends the display server at once, as a crash does (SIGKILL); false where the session cannot
     // (an X session's own connection would take the test down with it).
     virtual bool KillServer() { return false; }
+    // How many top-level windows the window manager has taken on (put into a frame of its own)
+    // since the session started: a window opened twice counts twice. -1 where the session cannot
+    // tell (Wayland).
+    virtual int WindowsManaged() { return -1; }
 };

@@ -173,3 +173,8 @@ bool CWaylandDesktopSession::WindowClass(std::string& name)
 {
     return x.WindowClass(name);
 }
+
+int CWaylandDesktopSession::WindowsManaged()
+{
+    return x.WindowsManaged();
+}

@@ -32,6 +32,7 @@ public:
     bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     void RequestClose() override;
     bool WindowClass(std::string& name) override;
+    int WindowsManaged() override;
 
 private:
     // The session's environment as the compositor gave it to its session program.

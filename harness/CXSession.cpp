@@ -221,6 +221,7 @@ bool CXSession::Start(WindowManager manager, std::string& error)
         error = "cannot connect to Xvfb on " + displayName;
         return false;
     }
+    XSelectInput(x->display, DefaultRootWindow(x->display), SubstructureNotifyMask);
 
     for (const auto& command : kWindowManagers) {
         if (command.which != manager) {
@@ -271,6 +272,7 @@ bool CXSession::Attach(const std::string& display, const std::string& authority,
         error = "cannot connect to the X server on " + display;
         return false;
     }
+    XSelectInput(x->display, DefaultRootWindow(x->display), SubstructureNotifyMask);
     return true;
 }
 
@@ -302,6 +304,7 @@ void CXSession::Stop()
     cookie.clear();
     sessionBus.clear();
     rootless = false;
+    managed = 0;
 }
 
 bool CXSession::WriteAuthority(std::string& error)
@@ -819,6 +822,20 @@ bool CXSession::StartCompositor(std::string& error)
 void CXSession::StopCompositor()
 {
     compositor.Stop();
+}
+
+int CXSession::WindowsManaged()
+{
+    // A window manager takes a window on by reparenting it from the root into its frame.
+    Display* d = x->display;
+    const Window root = DefaultRootWindow(d);
+    XEvent event;
+    while (XCheckWindowEvent(d, root, SubstructureNotifyMask, &event) != 0) {
+        if (event.type == ReparentNotify && event.xreparent.parent != root) {
+            ++managed;
+        }
+    }
+    return managed;
 }
 
 bool CXSession::WindowClass(std::string& name)

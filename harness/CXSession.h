@@ -77,6 +77,7 @@ public:
     // button does.
     void RequestClose() override;
     bool WindowClass(std::string& name) override;
+    int WindowsManaged() override;
 
     // What a user does to a window on a desktop, each acted out through the window manager and
     // finished (the window really hidden, shown or moved) before it returns; false if it was not.
@@ -136,4 +137,5 @@ private:
     XWindowId followed = 0;
     bool rootless = false;
     std::string sessionBus;
+    int managed = 0;
 };

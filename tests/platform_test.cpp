@@ -257,6 +257,7 @@ TEST_P(OtherPlatform, FailedInitPrintsItsLineOnStdoutAndExitsWithOne)
 TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
 {
     const Platform& platform = GetParam();
+    const int managedBefore = session->WindowsManaged();
     CProcess program;
     ASSERT_TRUE(Launch(program, {}));
     ASSERT_TRUE(session->WaitForWindow("Mandelbrot", platform.windowTimeout, &program))
@@ -302,6 +303,13 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(shot.rgb.empty()) << "the window could not be read";
+
+    // The window opened once: SDL did not replace it when it set up its renderer, so the desktop
+    // did not show it open twice. (Seen on X, where the window manager frames each new window.)
+    if (managedBefore >= 0) {
+        EXPECT_EQ(session->WindowsManaged() - managedBefore, 1)
+            << "windows the window manager took on";
+    }
 
     session->RequestClose();
     const auto status = program.Wait(std::chrono::seconds(30));
