@@ -2,7 +2,6 @@
 #include "CNestedWaylandSession.h"
 
 #include <signal.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <thread>
@@ -25,12 +24,9 @@ bool CNestedWaylandSession::Start(std::string& error)
     if (!x.Start(WindowManager::Bare, error)) {
         return false;
     }
-    char pattern[] = "/tmp/mandelbrot-nested-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = "cannot create a temporary folder";
+    if (!MakePrivateFolder("nested", runtimeDir, error)) {
         return false;
     }
-    runtimeDir = pattern;
     const std::string log = runtimeDir + "/mutter.log";
     CProcess::Options options;
     options.env = x.ClientEnvironment();

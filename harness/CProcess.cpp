@@ -202,3 +202,14 @@ std::string TailOfFile(const std::string& path)
     constexpr std::size_t kMax = 2000;
     return all.size() > kMax ? all.substr(all.size() - kMax) : all;
 }
+
+bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error)
+{
+    std::string pattern = "/tmp/mandelbrot-" + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error = "cannot create a temporary folder";
+        return false;
+    }
+    folder = pattern;
+    return true;
+}

@@ -59,3 +59,7 @@ private:
 
 // The last 2,000 characters of a file (a child's log), for an error message.
 std::string TailOfFile(const std::string& path);
+
+// A new folder /tmp/mandelbrot-NAME-XXXXXX that only this user may enter; false (with error set)
+// if it cannot be made.
+bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);

@@ -1,8 +1,6 @@
 // GNOME's and KDE's Wayland compositors, headless, with Xwayland.
 #include "CWaylandDesktopSession.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -20,12 +18,9 @@ CWaylandDesktopSession::~CWaylandDesktopSession()
 
 bool CWaylandDesktopSession::Start(Compositor which, std::string& error)
 {
-    char pattern[] = "/tmp/mandelbrot-desktop-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = "cannot create a temporary folder";
+    if (!MakePrivateFolder("desktop", runtimeDir, error)) {
         return false;
     }
-    runtimeDir = pattern;
     // The compositor runs its session program with the session's environment (DISPLAY for its
     // Xwayland among it); the program writes it down and stays, since KWin ends with it.
     const std::string environmentFile = runtimeDir + "/session.env";

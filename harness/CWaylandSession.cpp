@@ -35,12 +35,9 @@ CWaylandSession::~CWaylandSession()
 
 bool CWaylandSession::Start(std::string& error)
 {
-    char pattern[] = "/tmp/mandelbrot-wl-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = "cannot create a temporary folder";
+    if (!MakePrivateFolder("wl", runtimeDir, error)) {
         return false;
     }
-    runtimeDir = pattern;
     // sway refuses to run as root: as root, it runs as nobody, who then owns the folder.
     const bool asRoot = geteuid() == 0;
     const passwd* nobody = asRoot ? getpwnam("nobody") : nullptr;

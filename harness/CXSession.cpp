@@ -160,12 +160,9 @@ bool CXSession::Start(WindowManager manager, std::string& error)
 {
     XSetErrorHandler(IgnoreXError);
 
-    char pattern[] = "/tmp/mandelbrot-x-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = "cannot create a temporary folder";
+    if (!MakePrivateFolder("x", tempDir, error)) {
         return false;
     }
-    tempDir = pattern;
     const std::string serverLog = tempDir + "/xvfb.log";
     if (!WriteAuthority(error)) {
         return false;
