@@ -823,12 +823,19 @@ void CXSession::StopCompositor()
 
 int CXSession::WindowsManaged()
 {
-    // A window manager takes a window on by reparenting it from the root into its frame.
+    // A window manager takes a window on by reparenting it from the root into its frame. A
+    // compositing one also moves its own output window into the Composite overlay window, which
+    // is override-redirect, unlike a frame (a frame gone already counts: it framed a window).
     Display* d = x->display;
     const Window root = DefaultRootWindow(d);
     XEvent event;
     while (XCheckWindowEvent(d, root, SubstructureNotifyMask, &event) != 0) {
-        if (event.type == ReparentNotify && event.xreparent.parent != root) {
+        if (event.type != ReparentNotify || event.xreparent.parent == root) {
+            continue;
+        }
+        XWindowAttributes parent;
+        if (XGetWindowAttributes(d, event.xreparent.parent, &parent) == 0 ||
+            parent.override_redirect == False) {
             ++managed;
         }
     }
