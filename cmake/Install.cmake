@@ -1,6 +1,7 @@
 # What `cmake --install` puts where: on Linux and other Unix systems the program, its desktop
-# entry with its AppStream metadata, icons, manual page and the licence in the usual places below the prefix; on Windows the
-# program and the licence side by side. Nothing of the tests, the runner or the benchmarks.
+# entry with its AppStream metadata, icons, manual page and the licence in the usual places below
+# the prefix; on Windows the program and the licence side by side. Nothing of the tests, the
+# runner or the benchmarks.
 include(GNUInstallDirs)
 # Directories made by the installation get the usual modes, whatever the umask of the machine.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,8 +1,6 @@
 // mutter nested in Xvfb, driven through the X display it draws into.
 #include "CNestedWaylandSession.h"
 
-#include <signal.h>
-
 #include <filesystem>
 #include <thread>
 
@@ -67,11 +65,7 @@ void CNestedWaylandSession::Stop()
 {
     compositor.Stop();
     x.Stop();
-    if (!runtimeDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtimeDir, ignored);
-        runtimeDir.clear();
-    }
+    RemovePrivateFolder(runtimeDir);
 }
 
 std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEnvironment() const
@@ -164,5 +158,5 @@ bool CNestedWaylandSession::WindowClass(std::string& /*name*/)
 
 bool CNestedWaylandSession::KillServer()
 {
-    return compositor.Running() && compositor.Stop(SIGKILL) == 128 + SIGKILL;
+    return compositor.Kill();
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -193,6 +194,11 @@ int CProcess::Stop(int sig)
     return status.value_or(-1);
 }
 
+bool CProcess::Kill()
+{
+    return Running() && Stop(SIGKILL) == 128 + SIGKILL;
+}
+
 std::string TailOfFile(const std::string& path)
 {
     std::ifstream in(path);
@@ -212,4 +218,13 @@ bool MakePrivateFolder(const std::string& name, std::string& folder, std::string
     }
     folder = pattern;
     return true;
+}
+
+void RemovePrivateFolder(std::string& folder)
+{
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        folder.clear();
+    }
 }

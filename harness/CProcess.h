@@ -41,6 +41,9 @@ public:
     // Sends sig to the child's process group, waits a little, then kills what is left of the
     // group; returns the status the child ended with.
     int Stop(int sig = 15);
+    // Kills the child's process group at once, as a crash would; whether it was running and
+    // died of it.
+    bool Kill();
     // The status once the child has ended.
     std::optional<int> Status() const { return status; }
     const std::string& Output() const { return outText; }
@@ -63,3 +66,5 @@ std::string TailOfFile(const std::string& path);
 // A new folder /tmp/mandelbrot-NAME-XXXXXX that only this user may enter; false (with error set)
 // if it cannot be made.
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
+// Removes such a folder with all it holds, if there is one, and clears its name.
+void RemovePrivateFolder(std::string& folder);

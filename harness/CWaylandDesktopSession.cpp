@@ -118,11 +118,7 @@ void CWaylandDesktopSession::Stop()
     // The X connection first: Xwayland ends with the compositor.
     x.Stop();
     compositor.Stop();
-    if (!runtimeDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtimeDir, ignored);
-        runtimeDir.clear();
-    }
+    RemovePrivateFolder(runtimeDir);
 }
 
 std::vector<std::pair<std::string, std::string>> CWaylandDesktopSession::ClientEnvironment() const

@@ -2,7 +2,6 @@
 #include "CWaylandSession.h"
 
 #include <pwd.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -112,18 +111,14 @@ bool CWaylandSession::Start(std::string& error)
 void CWaylandSession::Stop()
 {
     compositor.Stop();
-    if (!runtimeDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtimeDir, ignored);
-        runtimeDir.clear();
-    }
+    RemovePrivateFolder(runtimeDir);
     displayName.clear();
     ipcSocket.clear();
 }
 
 bool CWaylandSession::KillServer()
 {
-    return compositor.Running() && compositor.Stop(SIGKILL) == 128 + SIGKILL;
+    return compositor.Kill();
 }
 
 std::vector<std::pair<std::string, std::string>> CWaylandSession::ClientEnvironment() const

@@ -50,10 +50,6 @@ std::uint32_t RgbAt(XImage* shot, int col, int row)
     return (r << 16) | (g << 8) | b;
 }
 
-} // namespace
-
-namespace {
-
 // Connects to display as a client whose XAUTHORITY is authority ("" for none) does.
 Display* OpenAsClient(const std::string& display, const std::string& authority)
 {
@@ -93,6 +89,19 @@ bool CopyImage(XImage* shot, CImage& image)
     return true;
 }
 
+struct WindowManagerCommand {
+    WindowManager which;
+    const char* name;
+    std::vector<std::string> argv;
+    bool needsSessionBus; // GNOME's and KDE's do, as their desktops give them one
+};
+
+const WindowManagerCommand kWindowManagers[] = {
+    {WindowManager::Openbox, "openbox", {"openbox", "--sm-disable"}, false},
+    {WindowManager::Mutter, "mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true},
+    {WindowManager::KWin, "kwin_x11", {"kwin_x11", "--replace"}, true},
+};
+
 } // namespace
 
 struct CXSession::Connection {
@@ -113,23 +122,6 @@ CXSession::~CXSession()
 {
     Stop();
 }
-
-namespace {
-
-struct WindowManagerCommand {
-    WindowManager which;
-    const char* name;
-    std::vector<std::string> argv;
-    bool needsSessionBus; // GNOME's and KDE's do, as their desktops give them one
-};
-
-const WindowManagerCommand kWindowManagers[] = {
-    {WindowManager::Openbox, "openbox", {"openbox", "--sm-disable"}, false},
-    {WindowManager::Mutter, "mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true},
-    {WindowManager::KWin, "kwin_x11", {"kwin_x11", "--replace"}, true},
-};
-
-} // namespace
 
 const char* WindowManagerName(WindowManager windowManager)
 {
@@ -225,8 +217,8 @@ bool CXSession::Start(WindowManager manager, std::string& error)
             continue;
         }
         const std::string wmLog = tempDir + "/" + command.name + ".log";
-        // A private session bus, whose address the desktop's programs get too (as on a desktop;
-        // without one, a program's D-Bus library would start a bus of its own that outlives it).
+        // A private session bus, whose address the desktop's programs get too, as a desktop
+        // session gives it to them.
         const std::string busFile = tempDir + "/session-bus";
         std::vector<std::string> argv = command.argv;
         if (command.needsSessionBus) {
@@ -292,11 +284,7 @@ void CXSession::Stop()
     }
     windowManager.Stop();
     server.Stop();
-    if (!tempDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(tempDir, ignored);
-        tempDir.clear();
-    }
+    RemovePrivateFolder(tempDir);
     authorityFile.clear();
     cookie.clear();
     sessionBus.clear();
