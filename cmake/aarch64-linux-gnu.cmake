@@ -1,8 +1,6 @@
-# Cross build for 64-bit ARM Linux with Debian's cross compiler and multiarch (arm64) libraries.
-# Programs built here run on an x86-64 host through qemu-user (the tests do).
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit ARM Linux (Debian's arm64), with its multiarch packages.
+set(MANDELBROT_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/LinuxCross.cmake)

@@ -130,10 +130,13 @@ void Usage(FILE* out)
     std::fprintf(out,
                  "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
                  "                           [--check-repaint] [--window-manager NAME]\n"
+                 "                           [--preload LIBRARY]\n"
                  "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
                  "(default mandelbrot.png in the current folder), as the screen shows it once the\n"
                  "window has the whole picture. --window-manager: openbox (the default), mutter\n"
                  "(GNOME's) or kwin_x11 (KDE's). Used by the tests:\n"
+                 "--preload loads LIBRARY into the program (LD_PRELOAD), as the full-pass test\n"
+                 "does with one that changes the floating-point environment;\n"
                  "--input-burst sends N pointer and key events into the window just before\n"
                  "closing it, as a busy user would (the close must not wait behind them);\n"
                  "--check-repaint then minimizes and restores the window, covers and uncovers\n"
@@ -253,6 +256,7 @@ bool CanWrite(const std::string& path, std::string& error)
 int main(int argc, char* argv[])
 {
     std::string output = "mandelbrot.png";
+    std::string preload;
     std::string programPath =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mandelbrot").string();
     int inputBurst = 0;
@@ -261,7 +265,8 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--output" || arg == "-o" || arg == "--program" ||
-                                arg == "--input-burst" || arg == "--window-manager";
+                                arg == "--input-burst" || arg == "--window-manager" ||
+                                arg == "--preload";
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
@@ -279,6 +284,11 @@ int main(int argc, char* argv[])
         const std::string value = argv[++i];
         if (arg == "--program") {
             programPath = value;
+        } else if (arg == "--preload") {
+            if (!std::filesystem::is_regular_file(value)) {
+                return BadArguments("--preload needs a library file, not '" + value + "'");
+            }
+            preload = value;
         } else if (arg == "--window-manager") {
             if (!WindowManagerFromName(value, windowManager) ||
                 windowManager == WindowManager::Bare) {
@@ -312,6 +322,9 @@ int main(int argc, char* argv[])
     CProcess program;
     CProcess::Options options;
     options.env = session.ClientEnvironment();
+    if (!preload.empty()) {
+        options.env.emplace_back("LD_PRELOAD", preload);
+    }
     if (!program.Start({programPath}, options)) {
         return Fail(progress, "cannot start " + programPath);
     }

@@ -50,11 +50,11 @@ std::string Differences(const CImage& actual, const CImage& expected)
     return out.str();
 }
 
-DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected)
+DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected, std::uint32_t black)
 {
     DrawnPart part;
     part.drawn = shot.rgb.size();
-    while (part.drawn > 0 && shot.rgb[part.drawn - 1] == 0) {
+    while (part.drawn > 0 && shot.rgb[part.drawn - 1] == black) {
         --part.drawn;
     }
     for (std::size_t i = 0; i < part.drawn && i < expected.rgb.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "CImage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 CImage ExpectedPicture();
@@ -13,8 +14,9 @@ std::string Differences(const CImage& actual, const CImage& expected);
 
 // A frame read from the window during the pass: the pixels in reading order up to the last one
 // that is not black (those drawn so far), and how many of them differ from the expected picture.
+// `black` is how the screen shows black (it is 0 but where the screen shows colours changed).
 struct DrawnPart {
     std::size_t drawn = 0;
     std::size_t wrong = 0;
 };
-DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected);
+DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected, std::uint32_t black = 0);

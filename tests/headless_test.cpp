@@ -77,6 +77,7 @@ TEST(Headless, ArgumentMistakesAreRefusedBeforeAnyWork)
         {{kRunner, "--program", noProgram, "--bogus"}, 2, "unknown argument '--bogus'"},
         {{kRunner, "--program", noProgram, "--output"}, 2, "--output needs a value"},
         {{kRunner, "--program", noProgram, "--input-burst", "many"}, 2, "--input-burst"},
+        {{kRunner, "--program", noProgram, "--preload", missing + "/lib.so"}, 2, "--preload"},
         {{kRunner, "--program", noProgram, "--output", missing + "/x.png"}, 1, "no folder"},
     };
     for (const auto& c : cases) {
@@ -154,7 +155,11 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 // queued ahead of the close: the runner gives it 10 s, and 2,000 events taken one per 50 ms turn,
 // as the program once did, would take 100 s. The window manager is openbox, or the one named in
 // MANDELBROT_WINDOW_MANAGER (scripts/test runs one of its two full passes under GNOME's mutter,
-// which composites the screen itself, so no other compositing manager is started there).
+// which composites the screen itself, so no other compositing manager is started there). Where
+// the build has it, the program runs with a preloaded library that changes the floating-point
+// environment before the program starts and again once SDL has its renderer (upward rounding, and
+// a 53-bit x87 precision that turns pixels (432, 80) and (432, 400) black): the program sets the
+// default environment itself, so the picture must come out exact all the same.
 TEST(Headless, FullPassSavesTheExactPicture)
 {
     const char* named = std::getenv("MANDELBROT_WINDOW_MANAGER");
@@ -166,9 +171,13 @@ TEST(Headless, FullPassSavesTheExactPicture)
     CProcess::Options options;
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(runner.Start({kRunner, "--output", png.string(), "--check-repaint", "--input-burst",
-                              "2000", "--window-manager", windowManager},
-                             options));
+    std::vector<std::string> command = {
+        kRunner,         "--output", png.string(),       "--check-repaint",
+        "--input-burst", "2000",     "--window-manager", windowManager};
+#ifdef FLOAT_DISTURBANCE_LIBRARY
+    command.insert(command.end(), {"--preload", FLOAT_DISTURBANCE_LIBRARY});
+#endif
+    ASSERT_TRUE(runner.Start(command, options));
     const auto status = runner.Wait(std::chrono::minutes(45));
     ASSERT_TRUE(status.has_value()) << "the runner did not end";
     EXPECT_EQ(*status, 0) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();

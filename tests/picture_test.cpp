@@ -2,12 +2,15 @@
 // for each number type this build has (native long double where it is the 80-bit extended
 // format; the software type wherever MPFR is there, which is everywhere but the Windows cross
 // build), and where both exist they must agree bit for bit.
+#include "FloatDisturbance.h"
 #include "app/CPicture.h"
+#include "app/FloatEnvironment.h"
 #include "app/Mandelbrot.h"
 #include "display/CColor.h"
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -70,6 +73,34 @@ TEST(Color, BytesReadAsArgb8888)
     EXPECT_EQ(packed.g, 0x22);
     EXPECT_EQ(packed.b, 0x33);
     EXPECT_EQ(LittleEndianWord(packed), 0x80112233u);
+}
+
+// Whatever another library did to the environment, the program's reset brings back the rounding
+// and precision the picture is defined in, and with them pixel (432, 80), which escapes at 50
+// only with a 64-bit significand rounded to nearest.
+TEST(FloatEnvironment, DefaultRestoredAfterAnotherLibraryChangedIt)
+{
+    volatile double one = 1.0;
+    volatile double halfUlp = 0x1p-53;
+    DisturbFloatEnvironment();
+    volatile double sum = one + halfUlp;
+    const double disturbed = sum;
+    UseDefaultFloatEnvironment();
+    ASSERT_EQ(disturbed, 1.0 + 0x1p-52) << "the disturbance did not take: not rounding upward";
+
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    sum = one + halfUlp;
+    EXPECT_EQ(sum, 1.0) << "a tie rounds to even";
+#if LDBL_MANT_DIG == 64
+    // The x87 precision control: a 53-bit one would round this sum to 1.
+    volatile long double oneL = 1.0L;
+    volatile long double tiny = 0x1p-60L;
+    volatile long double sumL = oneL + tiny;
+    EXPECT_EQ(sumL, 1.0L + 0x1p-60L);
+#endif
+    CPicture<Extended> picture;
+    const double ci = picture.ImagPart(80);
+    EXPECT_EQ(picture.EscapeCount(picture.RealPart(432), ci), 50);
 }
 
 TEST(Picture, ColourRule)

@@ -41,13 +41,30 @@ struct Platform {
     // Until the window appears: kWindowAppearsWithin natively; emulated, starting takes longer
     // (about 5 s under Wine, 2 s under qemu on a quiet machine), so those get 3 minutes.
     std::chrono::seconds windowTimeout;
-    // Pixels, in reading order, that must be drawn before the frame is read back. Emulated, a
-    // present takes 130-200 ms on arm64 and about 5 ms under Wine; natively about 1.5 ms.
+    // Pixels, in reading order, that must be drawn before the frame is read back.
     std::size_t drawn;
+    // The longest a present may take there, for the bound on drawing them. Emulated, a present
+    // takes 130-200 ms under qemu on a quiet machine, over 250 ms on a loaded one, and about 5 ms
+    // under Wine; natively about 1.5 ms.
+    std::chrono::milliseconds presentBound;
     const char* desktopEntry = nullptr;                   // the entry the window must match, if any
     WindowManager windowManager = WindowManager::Openbox; // on X
     Compositor compositor = Compositor::Mutter;           // on Xwayland
+    // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
+    std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
 };
+
+// A big-endian program under qemu on this x86-64 Xvfb: the way from its OpenGL driver to the
+// screen swaps the four bytes of each pixel once more, so the screen shows green as red, red as
+// green, and the alpha (always 255) as blue. (SDL's own read-back, tests/readback_test.cpp, sees
+// the colours right.) Red and green are both the escape count, so the picture is still checked
+// in full.
+std::uint32_t SwappedOnScreen(std::uint32_t rgb)
+{
+    const std::uint32_t red = (rgb >> 16) & 0xFF;
+    const std::uint32_t green = (rgb >> 8) & 0xFF;
+    return green << 16 | red << 8 | 0xFF;
+}
 
 const Platform kPlatforms[] = {
     // Wine: no debug output, and no offer to install Mono or Gecko into a new prefix.
@@ -58,7 +75,8 @@ const Platform kPlatforms[] = {
      {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}},
      "\r\n", // standard output is in text mode on Windows
      std::chrono::minutes(3),
-     2 * 640},
+     2 * 640,
+     std::chrono::milliseconds(20)},
     // No binfmt and no -L: the arm64 loader and libraries come from Debian's multiarch packages.
     {"Arm64",
      "MANDELBROT_ARM64_EXE",
@@ -67,7 +85,42 @@ const Platform kPlatforms[] = {
      {},
      "\n",
      std::chrono::minutes(3),
-     64},
+     64,
+     std::chrono::milliseconds(400)},
+    // The 32-bit CPUs and the big-endian one, each under qemu with Debian's libraries for it:
+    // multiarch packages for i386 and armhf, a sysroot named by QEMU_LD_PREFIX for s390x. Their
+    // whole first row is checked.
+    {"I386",
+     "MANDELBROT_I386_EXE",
+     {"qemu-i386"},
+     Display::X,
+     {},
+     "\n",
+     std::chrono::minutes(3),
+     640,
+     std::chrono::milliseconds(400)},
+    {"Armhf",
+     "MANDELBROT_ARMHF_EXE",
+     {"qemu-arm"},
+     Display::X,
+     {},
+     "\n",
+     std::chrono::minutes(3),
+     640,
+     std::chrono::milliseconds(400)},
+    {"S390x",
+     "MANDELBROT_S390X_EXE",
+     {"qemu-s390x"},
+     Display::X,
+     {},
+     "\n",
+     std::chrono::minutes(3),
+     640,
+     std::chrono::milliseconds(400),
+     nullptr,
+     WindowManager::Openbox,
+     Compositor::Mutter,
+     SwappedOnScreen},
     // Neither DISPLAY nor SDL_VIDEODRIVER: SDL finds the Wayland display by itself, as on a
     // Wayland-only desktop. The window's app_id must match the desktop entry the package installs.
     {"Wayland",
@@ -78,6 +131,7 @@ const Platform kPlatforms[] = {
      "\n",
      kWindowAppearsWithin,
      2 * 640,
+     std::chrono::milliseconds(5),
      DESKTOP_ENTRY},
     {"Installed",
      "MANDELBROT_INSTALLED_EXE",
@@ -87,6 +141,7 @@ const Platform kPlatforms[] = {
      "\n",
      kWindowAppearsWithin,
      2 * 640,
+     std::chrono::milliseconds(5),
      "/usr/share/applications/mandelbrot.desktop"},
     // The desktops most Linux users run, on X11: GNOME's window manager and compositor, mutter,
     // and KDE's, KWin. Both composite, so the pixels read back are what the compositor shows.
@@ -98,6 +153,7 @@ const Platform kPlatforms[] = {
      "\n",
      kWindowAppearsWithin,
      2 * 640,
+     std::chrono::milliseconds(5),
      DESKTOP_ENTRY,
      WindowManager::Mutter},
     {"KdeX11",
@@ -108,6 +164,7 @@ const Platform kPlatforms[] = {
      "\n",
      kWindowAppearsWithin,
      2 * 640,
+     std::chrono::milliseconds(5),
      DESKTOP_ENTRY,
      WindowManager::KWin},
     // The same desktops on Wayland, as they start a user's session: the compositor runs Xwayland
@@ -121,6 +178,7 @@ const Platform kPlatforms[] = {
      "\n",
      kWindowAppearsWithin,
      2 * 640,
+     std::chrono::milliseconds(5),
      DESKTOP_ENTRY,
      WindowManager::Bare,
      Compositor::Mutter},
@@ -132,6 +190,7 @@ const Platform kPlatforms[] = {
      "\n",
      kWindowAppearsWithin,
      2 * 640,
+     std::chrono::milliseconds(5),
      DESKTOP_ENTRY,
      WindowManager::Bare,
      Compositor::KWin},
@@ -145,7 +204,8 @@ const Platform kPlatforms[] = {
      {},
      "\n",
      kWindowAppearsWithin,
-     2 * 640},
+     2 * 640,
+     std::chrono::milliseconds(5)},
 };
 
 // Test names and failure messages show the platform by its name.
@@ -263,15 +323,31 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     ASSERT_TRUE(session->WaitForWindow("Mandelbrot", platform.windowTimeout, &program))
         << "no window titled \"Mandelbrot\"; stdout: " << program.Output()
         << "\nstderr: " << program.Errors();
-    // The last pixel of the part to check is outside the set (never black): once it is not
-    // black, everything before it has been drawn.
-    const auto last = static_cast<int>(platform.drawn - 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    // The picture as this platform's screen shows it.
+    CImage picture = ExpectedPicture();
+    std::uint32_t black = 0;
+    if (platform.shownAs != nullptr) {
+        for (auto& rgb : picture.rgb) {
+            rgb = platform.shownAs(rgb);
+        }
+        black = platform.shownAs(0);
+    }
+    // The last pixel of the part to check is outside the set (never black): once it shows its
+    // colour, everything before it has been drawn. (Its colour, not merely "not black": before its
+    // first present the window may show anything, the blue that is black here included.)
+    const std::size_t last = platform.drawn - 1;
+    // Drawing starts once the renderer is set up (3 minutes, as for the window), then every pixel
+    // costs one present.
+    const auto bound = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::minutes(3) + platform.presentBound * static_cast<int>(platform.drawn));
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     std::uint32_t rgb = 0;
-    while (!session->ReadPixel(last % 640, last / 640, rgb) || rgb == 0) {
+    while (!session->ReadPixel(static_cast<int>(last % 640), static_cast<int>(last / 640), rgb) ||
+           rgb != picture.rgb[last]) {
         ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
         if (std::chrono::steady_clock::now() >= deadline) {
-            FAIL() << "pixel " << last << " was not drawn within 3 minutes";
+            FAIL() << "pixel " << last << " did not show its colour within " << bound.count()
+                   << " s; it shows 0x" << std::hex << rgb;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -295,10 +371,10 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     }
     // A compositor shows a frame at its next repaint, a little after the window has it: read the
     // screen until it shows that much too (within 5 s: it repaints many times a second).
-    const CImage picture = ExpectedPicture();
     CImage shot;
     const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (session->ReadPixels(shot) && CompareDrawnPart(shot, picture).drawn < platform.drawn &&
+    while (session->ReadPixels(shot) &&
+           CompareDrawnPart(shot, picture, black).drawn < platform.drawn &&
            std::chrono::steady_clock::now() < shown) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -318,7 +394,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     EXPECT_EQ(program.Output(), "");
 
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
-    const DrawnPart part = CompareDrawnPart(shot, picture);
+    const DrawnPart part = CompareDrawnPart(shot, picture, black);
     EXPECT_GE(part.drawn, platform.drawn);
     EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "

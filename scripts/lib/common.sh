@@ -2,6 +2,9 @@
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Another apt (a desktop's automatic updates, often for minutes after boot) may hold its lock:
+# every apt-get here waits up to 10 minutes for it rather than failing at once.
+apt_wait=(-o DPkg::Lock::Timeout=600)
 
 # ensure_packages PKG...: installs the packages that are not installed yet, with apt-get on
 # Debian or Ubuntu (through sudo when not root); elsewhere says what to install by hand.
@@ -23,7 +26,7 @@ ensure_packages() {
     local missing=()
     local pkg
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        if ! package_installed "$pkg"; then
             missing+=("$pkg")
         fi
     done
@@ -35,22 +38,23 @@ ensure_packages() {
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get update -q </dev/null
-    as_root apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    as_root apt-get "${apt_wait[@]}" update -q </dev/null
+    as_root apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# ensure_cross_gtest TOOLCHAIN PREFIX: GoogleTest from Debian's own sources (package googletest),
-# built with a cross toolchain and installed into PREFIX, once.
-ensure_cross_gtest() {
-    local toolchain="$1" prefix="$2"
-    [ -f "$prefix/lib/libgtest.a" ] && return 0
-    local work="$prefix-build"
-    cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-    cmake --build "$work" --parallel "$jobs" >/dev/null
-    cmake --install "$work" >/dev/null
-    rm -rf "$work"
+# package_installed PKG: whether PKG is installed for the architecture asked for: the one named
+# after a colon (libsdl2-dev:arm64), else this machine's own (or "all"). A copy for another
+# architecture does not count: libmpfr-dev:arm64 is no libmpfr-dev for the native compiler.
+package_installed() {
+    local name="$1" wanted
+    if [[ "$name" == *:* ]]; then
+        wanted="${name#*:}"
+        name="${name%%:*}"
+    else
+        wanted="$(dpkg --print-architecture)"
+    fi
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$name" 2>/dev/null |
+        grep -Eq "^install ok installed ($wanted|all)\$"
 }
 
 # as_root COMMAND...: runs the command as root, through sudo when not root already.

@@ -17,7 +17,7 @@ ensure_debian_sources() {
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
             as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null
     fi
-    as_root apt-get update -q </dev/null >/dev/null
+    as_root apt-get "${apt_wait[@]}" update -q </dev/null >/dev/null
 }
 
 # SDL2 (the version Debian ships), static, for MinGW-w64: in $windows_cache/sdl2.

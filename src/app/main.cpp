@@ -1,5 +1,6 @@
 // Entry point: opens the window, draws the Mandelbrot set pixel by pixel, then waits for a close.
 #include "app/CPicture.h"
+#include "app/FloatEnvironment.h"
 #include "app/Mandelbrot.h"
 #include "display/CScreen.h"
 #include "platform/CEvents.h"
@@ -13,6 +14,10 @@ int main(int /*argc*/, char* /*argv*/[])
     screen.Init("Mandelbrot", kWidth, kHeight);
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
+
+    // Once more before the pass: SDL has loaded its video and GL drivers by now, and a driver can
+    // change the environment of the thread that loads it.
+    UseDefaultFloatEnvironment();
 
     CPicture<Extended> picture;
     for (std::int32_t row = 0; row < kHeight; ++row) {

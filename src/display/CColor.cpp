@@ -1,8 +1,6 @@
 // The framebuffer's colour value.
 #include "display/CColor.h"
 
-#include <cstring>
-
 CColor::CColor() : b(0), g(0), r(0), a(255)
 {
 }
@@ -12,7 +10,8 @@ CColor::CColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uin
 {
 }
 
-CColor::CColor(std::uint32_t packed) : b(0), g(0), r(0), a(0)
+CColor::CColor(std::uint32_t packed)
+    : b(static_cast<std::uint8_t>(packed)), g(static_cast<std::uint8_t>(packed >> 8)),
+      r(static_cast<std::uint8_t>(packed >> 16)), a(static_cast<std::uint8_t>(packed >> 24))
 {
-    std::memcpy(this, &packed, sizeof packed);
 }

@@ -43,7 +43,8 @@ std::uint32_t CScreen::RendererWindowFlags()
 
 void CScreen::CreateBuffer()
 {
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+    // The format that describes CColor's bytes on any host: ARGB8888 on little-endian ones.
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, width,
                                 height);
     const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels = new CColor[count];

@@ -11,7 +11,7 @@ class CScreen {
 public:
     // Starts SDL video and opens a shown, fixed-size window with an accelerated renderer.
     void Init(const char* title, std::int32_t width, std::int32_t height);
-    // Creates the ARGB8888 texture and a zeroed (transparent black) pixel array.
+    // Creates the texture (CColor's byte layout) and a zeroed (transparent black) pixel array.
     void CreateBuffer();
     // Releases pixel array, texture, renderer and window, then shuts SDL down.
     void Destroy();

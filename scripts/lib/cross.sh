@@ -1,0 +1,101 @@
+# The Linux cross targets: Debian's cross compiler for each, the target's libraries (multiarch
+# packages, or a sysroot of unpacked packages where they cannot be installed beside this system's),
+# and GoogleTest built for it.
+
+# Debian architecture -> the cross compiler's triplet; cmake/TRIPLET.cmake is its toolchain file.
+declare -A cross_triplets=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
+    [i386]=i686-linux-gnu [s390x]=s390x-linux-gnu)
+# Architectures whose libc6 cannot be installed beside this one's (the registry has no security
+# updates for them, so the versions differ): their libraries go into a sysroot of their own.
+sysroot_archs=(s390x)
+# What the cross builds link and run: SDL2 (and the OpenGL libraries it loads), MPFR.
+cross_libraries=(libsdl2-dev libmpfr-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+
+cross_cache="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-cross"
+
+uses_sysroot() { [[ " ${sysroot_archs[*]} " == *" $1 "* ]]; }
+
+# ensure_cross_packages ARCH [PKG...]: ARCH's cross compiler and the program's libraries for ARCH
+# (as multiarch packages, with ARCH added to dpkg, or unpacked into its sysroot), and any other
+# packages named.
+ensure_cross_packages() {
+    local arch="$1"
+    shift
+    local packages=("g++-${cross_triplets[$arch]}" "$@")
+    if ! uses_sysroot "$arch"; then
+        if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+            ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+            as_root dpkg --add-architecture "$arch"
+        fi
+        packages+=("${cross_libraries[@]/%/:$arch}")
+    fi
+    ensure_packages "${packages[@]}"
+    if uses_sysroot "$arch"; then
+        ensure_sysroot "$arch"
+    fi
+}
+
+# cross_sysroot ARCH: the folder the ARCH libraries are unpacked into.
+cross_sysroot() { echo "$cross_cache/sysroot-$1"; }
+
+# ensure_sysroot ARCH: the cross libraries with everything they depend on, for ARCH alone, fetched
+# by an apt of its own (its own state, no other architecture, Debian's archive without the
+# security suite) and unpacked with dpkg-deb into the sysroot; the system's dpkg is not touched.
+# Kept in the cache; made again when the list of libraries changes.
+ensure_sysroot() {
+    local arch="$1" sysroot
+    sysroot="$(cross_sysroot "$arch")"
+    local wanted=("${cross_libraries[@]}" libc6-dev libstdc++6)
+    [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" = "${wanted[*]}" ] && return 0
+    local apt="$cross_cache/apt-$arch" started=$SECONDS sources
+    rm -rf "$apt" "$sysroot"
+    mkdir -p "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$sysroot"
+    touch "$apt/state/status"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sources="$apt/debian.sources"
+        awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ && !/security/ { print }' \
+            /etc/apt/sources.list.d/debian.sources >"$sources"
+    else
+        sources="$apt/debian.list"
+        grep -E '^deb ' /etc/apt/sources.list | grep -v security >"$sources"
+    fi
+    local options=(-o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
+        -o "Dir::State=$apt/state" -o "Dir::State::status=$apt/state/status"
+        -o "Dir::Cache=$apt/cache" -o "Dir::Etc::SourceList=$sources"
+        -o "Dir::Etc::SourceParts=$apt/parts" -o Debug::NoLocking=1)
+    apt-get "${options[@]}" update -q </dev/null >/dev/null
+    apt-get "${options[@]}" install --download-only -y -q --no-install-recommends \
+        "${wanted[@]}" </dev/null >/dev/null
+    local deb
+    for deb in "$apt/cache/archives/"*.deb; do
+        dpkg-deb -x "$deb" "$sysroot"
+    done
+    echo "${wanted[*]}" >"$sysroot/.packages"
+    echo "$arch sysroot: $(ls "$apt/cache/archives/"*.deb | wc -l) packages unpacked in" \
+        "$((SECONDS - started)) s ($sysroot)"
+    rm -rf "$apt"
+}
+
+# cross_cmake_args ARCH SOURCE: the configure arguments of a build for ARCH from SOURCE.
+cross_cmake_args() {
+    local arch="$1" source="$2"
+    printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$source/cmake/${cross_triplets[$arch]}.cmake"
+    if uses_sysroot "$arch"; then
+        printf '%s\n' "-DCMAKE_SYSROOT=$(cross_sysroot "$arch")"
+    fi
+}
+
+# ensure_cross_gtest TOOLCHAIN PREFIX [cmake args...]: GoogleTest from Debian's own sources
+# (package googletest), built with a cross toolchain and installed into PREFIX, once.
+ensure_cross_gtest() {
+    local toolchain="$1" prefix="$2"
+    shift 2
+    [ -f "$prefix/lib/libgtest.a" ] && return 0
+    local work="$prefix-build"
+    cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    cmake --build "$work" --parallel "$jobs" >/dev/null
+    cmake --install "$work" >/dev/null
+    rm -rf "$work"
+}
