@@ -44,8 +44,8 @@ struct Platform {
     // Pixels, in reading order, that must be drawn before the frame is read back.
     std::size_t drawn;
     // The longest a present may take there, for the bound on drawing them. Emulated, a present
-    // takes 130-200 ms under qemu on a quiet machine, over 250 ms on a loaded one, and about 5 ms
-    // under Wine; natively about 1.5 ms.
+    // takes 130-200 ms under qemu on a quiet machine (arm64), up to 520 ms on a loaded one (armhf,
+    // beside a full pass), and about 5 ms under Wine; natively about 1.5 ms.
     std::chrono::milliseconds presentBound;
     const char* desktopEntry = nullptr;                   // the entry the window must match, if any
     WindowManager windowManager = WindowManager::Openbox; // on X
@@ -86,7 +86,7 @@ const Platform kPlatforms[] = {
      "\n",
      std::chrono::minutes(3),
      64,
-     std::chrono::milliseconds(400)},
+     std::chrono::milliseconds(600)},
     // The 32-bit CPUs and the big-endian one, each under qemu with Debian's libraries for it:
     // multiarch packages for i386 and armhf, a sysroot named by QEMU_LD_PREFIX for s390x. Their
     // whole first row is checked.
@@ -98,7 +98,7 @@ const Platform kPlatforms[] = {
      "\n",
      std::chrono::minutes(3),
      640,
-     std::chrono::milliseconds(400)},
+     std::chrono::milliseconds(600)},
     {"Armhf",
      "MANDELBROT_ARMHF_EXE",
      {"qemu-arm"},
@@ -107,7 +107,7 @@ const Platform kPlatforms[] = {
      "\n",
      std::chrono::minutes(3),
      640,
-     std::chrono::milliseconds(400)},
+     std::chrono::milliseconds(600)},
     {"S390x",
      "MANDELBROT_S390X_EXE",
      {"qemu-s390x"},
@@ -116,7 +116,7 @@ const Platform kPlatforms[] = {
      "\n",
      std::chrono::minutes(3),
      640,
-     std::chrono::milliseconds(400),
+     std::chrono::milliseconds(600),
      nullptr,
      WindowManager::Openbox,
      Compositor::Mutter,
