@@ -63,6 +63,8 @@ ensure_sysroot() {
         -o "Dir::State=$apt/state" -o "Dir::State::status=$apt/state/status"
         -o "Dir::Cache=$apt/cache" -o "Dir::Etc::SourceList=$sources"
         -o "Dir::Etc::SourceParts=$apt/parts" -o Debug::NoLocking=1)
+    # As root, apt would download as its user _apt, who cannot write into root's cache.
+    [ "$(id -u)" -ne 0 ] || options+=(-o APT::Sandbox::User=root)
     apt-get "${options[@]}" update -q </dev/null >/dev/null
     apt-get "${options[@]}" install --download-only -y -q --no-install-recommends \
         "${wanted[@]}" </dev/null >/dev/null
