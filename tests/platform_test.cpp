@@ -1,13 +1,13 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
-// Windows build under Wine on X, the arm64 build under qemu-aarch64 on X, the native build on a
-// Wayland desktop (sway) and on GNOME and KDE, on X11 and on Wayland, and the program installed
-// from its Debian package. The same checks for
-// each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the picture read
-// back exact from the screen, and a close from the window manager ending it with status 0; the
-// installed one's window must also match its desktop entry. Each platform's program comes from
-// the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_WAYLAND_EXE,
-// MANDELBROT_DESKTOP_EXE, MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without
-// it that platform's tests are skipped.
+// Windows build under Wine on X, the arm64, i386, armhf and s390x builds under qemu on X, the
+// native build on a Wayland desktop (sway) and on GNOME and KDE, on X11 and on Wayland, and the
+// program installed from its Debian package. The same checks for each: its failure line, the
+// window "Mandelbrot" 640 x 480 with the beginning of the picture read back exact from the screen,
+// and a close from the window manager ending it with status 0; the installed one's window must
+// also match its desktop entry. Each platform's program comes from the environment
+// (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_I386_EXE, MANDELBROT_ARMHF_EXE,
+// MANDELBROT_S390X_EXE, MANDELBROT_WAYLAND_EXE, MANDELBROT_DESKTOP_EXE, MANDELBROT_INSTALLED_EXE),
+// which the stages of scripts/test set; without it that platform's tests are skipped.
 #include "CNestedWaylandSession.h"
 #include "CProcess.h"
 #include "CWaylandDesktopSession.h"
