@@ -66,6 +66,24 @@ std::uint32_t SwappedOnScreen(std::uint32_t rgb)
     return green << 16 | red << 8 | 0xFF;
 }
 
+// A Linux program for another CPU, run under qemu on X: starting and presenting take much longer
+// emulated (3 minutes for the window, up to 600 ms a present).
+Platform Emulated(const char* name, const char* exeVariable, const char* qemu, std::size_t drawn,
+                  std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr)
+{
+    Platform platform{name,
+                      exeVariable,
+                      {qemu},
+                      Display::X,
+                      {},
+                      "\n",
+                      std::chrono::minutes(3),
+                      drawn,
+                      std::chrono::milliseconds(600)};
+    platform.shownAs = shownAs;
+    return platform;
+}
+
 const Platform kPlatforms[] = {
     // Wine: no debug output, and no offer to install Mono or Gecko into a new prefix.
     {"Windows",
@@ -77,50 +95,13 @@ const Platform kPlatforms[] = {
      std::chrono::minutes(3),
      2 * 640,
      std::chrono::milliseconds(20)},
-    // No binfmt and no -L: the arm64 loader and libraries come from Debian's multiarch packages.
-    {"Arm64",
-     "MANDELBROT_ARM64_EXE",
-     {"qemu-aarch64"},
-     Display::X,
-     {},
-     "\n",
-     std::chrono::minutes(3),
-     64,
-     std::chrono::milliseconds(600)},
-    // The 32-bit CPUs and the big-endian one, each under qemu with Debian's libraries for it:
-    // multiarch packages for i386 and armhf, a sysroot named by QEMU_LD_PREFIX for s390x. Their
-    // whole first row is checked.
-    {"I386",
-     "MANDELBROT_I386_EXE",
-     {"qemu-i386"},
-     Display::X,
-     {},
-     "\n",
-     std::chrono::minutes(3),
-     640,
-     std::chrono::milliseconds(600)},
-    {"Armhf",
-     "MANDELBROT_ARMHF_EXE",
-     {"qemu-arm"},
-     Display::X,
-     {},
-     "\n",
-     std::chrono::minutes(3),
-     640,
-     std::chrono::milliseconds(600)},
-    {"S390x",
-     "MANDELBROT_S390X_EXE",
-     {"qemu-s390x"},
-     Display::X,
-     {},
-     "\n",
-     std::chrono::minutes(3),
-     640,
-     std::chrono::milliseconds(600),
-     nullptr,
-     WindowManager::Openbox,
-     Compositor::Mutter,
-     SwappedOnScreen},
+    // A Linux build for another CPU under qemu, with Debian's libraries for it: multiarch
+    // packages (no binfmt, no -L: the loader comes from there too) for arm64, i386 and armhf, a
+    // sysroot named by QEMU_LD_PREFIX for s390x. i386, armhf and s390x check their whole first row.
+    Emulated("Arm64", "MANDELBROT_ARM64_EXE", "qemu-aarch64", 64),
+    Emulated("I386", "MANDELBROT_I386_EXE", "qemu-i386", 640),
+    Emulated("Armhf", "MANDELBROT_ARMHF_EXE", "qemu-arm", 640),
+    Emulated("S390x", "MANDELBROT_S390X_EXE", "qemu-s390x", 640, SwappedOnScreen),
     // Neither DISPLAY nor SDL_VIDEODRIVER: SDL finds the Wayland display by itself, as on a
     // Wayland-only desktop. The window's app_id must match the desktop entry the package installs.
     {"Wayland",

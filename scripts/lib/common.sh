@@ -57,6 +57,21 @@ package_installed() {
         grep -Eq "^install ok installed ($wanted|all)\$"
 }
 
+# ensure_cross_gtest TOOLCHAIN PREFIX [cmake args...]: GoogleTest from Debian's own sources
+# (package googletest), built with a cross toolchain and installed into PREFIX, once.
+ensure_cross_gtest() {
+    local toolchain="$1" prefix="$2"
+    shift 2
+    [ -f "$prefix/lib/libgtest.a" ] && return 0
+    local work="$prefix-build"
+    cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    cmake --build "$work" --parallel "$jobs" >/dev/null
+    cmake --install "$work" >/dev/null
+    rm -rf "$work"
+}
+
 # as_root COMMAND...: runs the command as root, through sudo when not root already.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -1,6 +1,5 @@
 # The Linux cross targets: Debian's cross compiler for each, the target's libraries (multiarch
-# packages, or a sysroot of unpacked packages where they cannot be installed beside this system's),
-# and GoogleTest built for it.
+# packages, or a sysroot of unpacked packages where they cannot be installed beside this system's).
 
 # Debian architecture -> the cross compiler's triplet; cmake/TRIPLET.cmake is its toolchain file.
 declare -A cross_triplets=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
@@ -85,19 +84,4 @@ cross_cmake_args() {
     if uses_sysroot "$arch"; then
         printf '%s\n' "-DCMAKE_SYSROOT=$(cross_sysroot "$arch")"
     fi
-}
-
-# ensure_cross_gtest TOOLCHAIN PREFIX [cmake args...]: GoogleTest from Debian's own sources
-# (package googletest), built with a cross toolchain and installed into PREFIX, once.
-ensure_cross_gtest() {
-    local toolchain="$1" prefix="$2"
-    shift 2
-    [ -f "$prefix/lib/libgtest.a" ] && return 0
-    local work="$prefix-build"
-    cmake -S /usr/src/googletest -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-    cmake --build "$work" --parallel "$jobs" >/dev/null
-    cmake --install "$work" >/dev/null
-    rm -rf "$work"
 }
