@@ -64,7 +64,7 @@ struct Run {
     bool Start(const std::string& exe)
     {
         std::string error;
-        if (!x.Start(WindowManager::Openbox, error)) {
+        if (!x.Start("openbox", error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 class XDisplayEnvironment : public ::testing::Environment {
 public:
-    explicit XDisplayEnvironment(WindowManager manager) : windowManager(manager) {}
+    explicit XDisplayEnvironment(std::string manager) : windowManager(std::move(manager)) {}
 
     void SetUp() override
     {
@@ -30,7 +32,7 @@ public:
     static CXSession& Session() { return *current; }
 
 private:
-    WindowManager windowManager;
+    std::string windowManager;
     CXSession session;
     static inline CXSession* current = nullptr;
 };

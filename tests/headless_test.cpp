@@ -3,6 +3,7 @@
 #include "CImage.h"
 #include "CProcess.h"
 #include "ExpectedPicture.h"
+#include "WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,9 @@ TEST(Headless, FullPassSavesTheExactPicture)
 {
     const char* named = std::getenv("MANDELBROT_WINDOW_MANAGER");
     const std::string windowManager = named != nullptr && *named != '\0' ? named : "openbox";
-    const bool composites = windowManager == "mutter" || windowManager == "kwin_x11";
+    const WindowManager* entry = FindWindowManager(windowManager);
+    ASSERT_NE(entry, nullptr) << "MANDELBROT_WINDOW_MANAGER names no window manager";
+    const bool composites = entry->composites;
     const auto dir = TempFolder();
     const auto png = dir / "picture.png";
     CProcess runner;

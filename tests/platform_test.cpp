@@ -1,22 +1,24 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
 // Windows build under Wine on X, the arm64, i386, armhf and s390x builds under qemu on X, the
-// native build on a Wayland desktop (sway) and on GNOME and KDE, on X11 and on Wayland, and the
-// program installed from its Debian package. The same checks for each: its failure line, the
-// window "Mandelbrot" 640 x 480 with the beginning of the picture read back exact from the screen,
-// and a close from the window manager ending it with status 0; the installed one's window must
-// also match its desktop entry. Each platform's program comes from the environment
-// (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_I386_EXE, MANDELBROT_ARMHF_EXE,
-// MANDELBROT_S390X_EXE, MANDELBROT_WAYLAND_EXE, MANDELBROT_DESKTOP_EXE, MANDELBROT_INSTALLED_EXE),
-// which the stages of scripts/test set; without it that platform's tests are skipped.
-#include "CNestedWaylandSession.h"
+// native build on a Wayland desktop (sway), on GNOME and KDE on X11 and on Wayland, and on
+// Cinnamon, Xfce and MATE on X11, and the program installed from its Debian package. The same
+// checks for each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the
+// picture read back exact from the screen, and a close from the window manager ending it with
+// status 0; the installed one's window must also match its desktop entry. Each platform's program
+// comes from the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_I386_EXE,
+// MANDELBROT_ARMHF_EXE, MANDELBROT_S390X_EXE, MANDELBROT_WAYLAND_EXE, MANDELBROT_DESKTOP_EXE,
+// MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without it that platform's tests
+// are skipped. A new desktop is an entry of the window manager table
+// (harness/display/WindowManager.cpp) and a row in kPlatforms below.
 #include "CProcess.h"
-#include "CWaylandDesktopSession.h"
-#include "CWaylandSession.h"
-#include "CXSession.h"
 #include "ExpectedPicture.h"
+#include "StartDisplaySession.h"
+#include "WindowManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,32 +29,80 @@
 
 namespace {
 
-// Where the program's window opens: Xvfb with a window manager, sway, a desktop's own Wayland
-// compositor through its Xwayland, or GNOME's compositor nested in Xvfb as a Wayland client.
-enum class Display { X, Wayland, Xwayland, NestedWayland };
-
+// One platform the program is run on: which program, started how, on which display, and how much
+// of the picture is checked there. The defaults are the native program's on a desktop.
 struct Platform {
-    const char* name;
-    const char* exeVariable;
-    std::vector<std::string> launcher; // put before the program's path
-    Display display;
+    std::string name;  // in the test names
+    std::string stage; // the scripts/test stage (and CTest label) that runs it
+    std::string exeVariable = "MANDELBROT_DESKTOP_EXE"; // names the program, set by the stage
+    std::string windowManager = "openbox";              // an entry of the window manager table
+    std::vector<std::string> launcher;                  // put before the program's path
     std::vector<std::pair<std::string, std::string>> env;
-    const char* newline; // how the C library ends the failure line there
+    const char* newline = "\n"; // how the C library ends the failure line there
     // Until the window appears: kWindowAppearsWithin natively; emulated, starting takes longer
     // (about 5 s under Wine, 2 s under qemu on a quiet machine), so those get 3 minutes.
-    std::chrono::seconds windowTimeout;
+    std::chrono::seconds windowTimeout = kWindowAppearsWithin;
     // Pixels, in reading order, that must be drawn before the frame is read back.
-    std::size_t drawn;
+    std::size_t drawn = 2 * 640;
     // The longest a present may take there, for the bound on drawing them. Emulated, a present
     // takes 130-200 ms under qemu on a quiet machine (arm64), up to 520 ms on a loaded one (armhf,
     // beside a full pass), and about 5 ms under Wine; natively about 1.5 ms.
-    std::chrono::milliseconds presentBound;
-    const char* desktopEntry = nullptr;                   // the entry the window must match, if any
-    WindowManager windowManager = WindowManager::Openbox; // on X
-    Compositor compositor = Compositor::Mutter;           // on Xwayland
+    std::chrono::milliseconds presentBound{5};
+    const char* desktopEntry = nullptr; // the entry the window must match, if any
     // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
     std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
 };
+
+// The native program on a desktop, run by the desktops stage: its window must match the desktop
+// entry, except where its app_id cannot be seen (a nested compositor shows none outside).
+Platform Desktop(const char* name, const char* windowManager)
+{
+    Platform row;
+    row.name = name;
+    row.stage = "desktops";
+    row.windowManager = windowManager;
+    const WindowManager* entry = FindWindowManager(windowManager);
+    if (entry == nullptr || entry->display != DisplayKind::NestedWayland) {
+        row.desktopEntry = DESKTOP_ENTRY;
+    }
+    return row;
+}
+
+// The native program on sway, a Wayland-only desktop: neither DISPLAY nor SDL_VIDEODRIVER, SDL
+// finds the Wayland display by itself. The window's app_id must match the desktop entry.
+Platform Sway()
+{
+    Platform row = Desktop("Wayland", "sway");
+    row.stage = "wayland";
+    row.exeVariable = "MANDELBROT_WAYLAND_EXE";
+    return row;
+}
+
+// The program installed from its package, on openbox: its window must match the installed entry.
+Platform Installed()
+{
+    Platform row = Desktop("Installed", "openbox");
+    row.stage = "installed";
+    row.exeVariable = "MANDELBROT_INSTALLED_EXE";
+    row.desktopEntry = "/usr/share/applications/mandelbrot.desktop";
+    return row;
+}
+
+// The Windows build under Wine on openbox: no debug output, no offer to install Mono or Gecko
+// into a new prefix; standard output is in text mode on Windows.
+Platform Windows()
+{
+    Platform row;
+    row.name = "Windows";
+    row.stage = "windows";
+    row.exeVariable = "MANDELBROT_WINDOWS_EXE";
+    row.launcher = {"wine"};
+    row.env = {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+    row.newline = "\r\n";
+    row.windowTimeout = std::chrono::minutes(3);
+    row.presentBound = std::chrono::milliseconds(20);
+    return row;
+}
 
 // A big-endian program under qemu on this x86-64 Xvfb: the way from its OpenGL driver to the
 // screen swaps the four bytes of each pixel once more, so the screen shows green as red, red as
@@ -66,128 +116,69 @@ std::uint32_t SwappedOnScreen(std::uint32_t rgb)
     return green << 16 | red << 8 | 0xFF;
 }
 
-// A Linux program for another CPU, run under qemu on X: starting and presenting take much longer
-// emulated (3 minutes for the window, up to 600 ms a present).
-Platform Emulated(const char* name, const char* exeVariable, const char* qemu, std::size_t drawn,
+// A Linux build for another CPU under qemu on openbox, run by the stage named after the CPU
+// ("Arm64": arm64, MANDELBROT_ARM64_EXE), with Debian's libraries for it: multiarch packages (no
+// binfmt, no -L: the loader comes from there too), or a sysroot named by QEMU_LD_PREFIX. Starting
+// and presenting take much longer emulated (3 minutes for the window, up to 600 ms a present).
+Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
                   std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr)
 {
-    Platform platform{name,
-                      exeVariable,
-                      {qemu},
-                      Display::X,
-                      {},
-                      "\n",
-                      std::chrono::minutes(3),
-                      drawn,
-                      std::chrono::milliseconds(600)};
-    platform.shownAs = shownAs;
-    return platform;
+    Platform row;
+    row.name = name;
+    row.stage = name;
+    std::transform(row.stage.begin(), row.stage.end(), row.stage.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    row.exeVariable = "MANDELBROT_" + row.stage + "_EXE";
+    std::transform(row.exeVariable.begin(), row.exeVariable.end(), row.exeVariable.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    row.launcher = {qemu};
+    row.windowTimeout = std::chrono::minutes(3);
+    row.drawn = drawn;
+    row.presentBound = std::chrono::milliseconds(600);
+    row.shownAs = shownAs;
+    return row;
 }
 
-const Platform kPlatforms[] = {
-    // Wine: no debug output, and no offer to install Mono or Gecko into a new prefix.
-    {"Windows",
-     "MANDELBROT_WINDOWS_EXE",
-     {"wine"},
-     Display::X,
-     {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}},
-     "\r\n", // standard output is in text mode on Windows
-     std::chrono::minutes(3),
-     2 * 640,
-     std::chrono::milliseconds(20)},
-    // A Linux build for another CPU under qemu, with Debian's libraries for it: multiarch
-    // packages (no binfmt, no -L: the loader comes from there too) for arm64, i386 and armhf, a
-    // sysroot named by QEMU_LD_PREFIX for s390x. i386, armhf and s390x check their whole first row.
-    Emulated("Arm64", "MANDELBROT_ARM64_EXE", "qemu-aarch64", 64),
-    Emulated("I386", "MANDELBROT_I386_EXE", "qemu-i386", 640),
-    Emulated("Armhf", "MANDELBROT_ARMHF_EXE", "qemu-arm", 640),
-    Emulated("S390x", "MANDELBROT_S390X_EXE", "qemu-s390x", 640, SwappedOnScreen),
-    // Neither DISPLAY nor SDL_VIDEODRIVER: SDL finds the Wayland display by itself, as on a
-    // Wayland-only desktop. The window's app_id must match the desktop entry the package installs.
-    {"Wayland",
-     "MANDELBROT_WAYLAND_EXE",
-     {},
-     Display::Wayland,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5),
-     DESKTOP_ENTRY},
-    {"Installed",
-     "MANDELBROT_INSTALLED_EXE",
-     {},
-     Display::X,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5),
-     "/usr/share/applications/mandelbrot.desktop"},
-    // The desktops most Linux users run, on X11: GNOME's window manager and compositor, mutter,
-    // and KDE's, KWin. Both composite, so the pixels read back are what the compositor shows.
-    {"GnomeX11",
-     "MANDELBROT_DESKTOP_EXE",
-     {},
-     Display::X,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5),
-     DESKTOP_ENTRY,
-     WindowManager::Mutter},
-    {"KdeX11",
-     "MANDELBROT_DESKTOP_EXE",
-     {},
-     Display::X,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5),
-     DESKTOP_ENTRY,
-     WindowManager::KWin},
-    // The same desktops on Wayland, as they start a user's session: the compositor runs Xwayland
-    // and sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
+const std::vector<Platform> kPlatforms = {
+    Windows(),
+    // arm64 checks its first 64 pixels, the others their whole first row.
+    Emulated("Arm64", "qemu-aarch64", 64),
+    Emulated("I386", "qemu-i386", 640),
+    Emulated("Armhf", "qemu-arm", 640),
+    Emulated("S390x", "qemu-s390x", 640, SwappedOnScreen),
+    Sway(),
+    Installed(),
+    // The desktops most Linux users run, on X11: GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's
+    // and MATE's window managers, each compositing, so the pixels read back are what the
+    // compositor shows.
+    Desktop("GnomeX11", "mutter"),
+    Desktop("KdeX11", "kwin_x11"),
+    Desktop("CinnamonX11", "muffin"),
+    Desktop("XfceX11", "xfwm4"),
+    Desktop("MateX11", "marco"),
+    // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
+    // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
     // screen cannot be read through rootless Xwayland: the pixels are the window's own.
-    {"GnomeWayland",
-     "MANDELBROT_DESKTOP_EXE",
-     {},
-     Display::Xwayland,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5),
-     DESKTOP_ENTRY,
-     WindowManager::Bare,
-     Compositor::Mutter},
-    {"KdeWayland",
-     "MANDELBROT_DESKTOP_EXE",
-     {},
-     Display::Xwayland,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5),
-     DESKTOP_ENTRY,
-     WindowManager::Bare,
-     Compositor::KWin},
+    Desktop("GnomeWayland", "mutter-xwayland"),
+    Desktop("KdeWayland", "kwin-xwayland"),
     // GNOME on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland driver. The
     // compositor is nested in Xvfb so that its output can be read; its window has no title bar
     // (SDL draws none without libdecor's plugin) and is closed with Alt+F4.
-    {"GnomeWaylandNative",
-     "MANDELBROT_DESKTOP_EXE",
-     {},
-     Display::NestedWayland,
-     {},
-     "\n",
-     kWindowAppearsWithin,
-     2 * 640,
-     std::chrono::milliseconds(5)},
+    Desktop("GnomeWaylandNative", "mutter-nested"),
 };
+
+// The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.
+std::vector<Platform> RowsOfStage(bool (*keep)(const Platform&))
+{
+    const char* stage = std::getenv("MANDELBROT_PLATFORM_STAGE");
+    std::vector<Platform> rows;
+    for (const Platform& row : kPlatforms) {
+        if ((stage == nullptr || *stage == '\0' || row.stage == stage) && keep(row)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
 
 // Test names and failure messages show the platform by its name.
 void PrintTo(const Platform& platform, std::ostream* out)
@@ -212,38 +203,14 @@ class OtherPlatform : public ::testing::TestWithParam<Platform> {
 protected:
     void SetUp() override
     {
-        const char* value = std::getenv(GetParam().exeVariable);
+        const char* value = std::getenv(GetParam().exeVariable.c_str());
         if (value == nullptr || *value == '\0') {
             GTEST_SKIP() << GetParam().exeVariable << " is not set (scripts/test sets it)";
         }
         exe = value;
         std::string error;
-        switch (GetParam().display) {
-        case Display::X: {
-            auto x = std::make_unique<CXSession>();
-            ASSERT_TRUE(x->Start(GetParam().windowManager, error)) << error;
-            session = std::move(x);
-            break;
-        }
-        case Display::Wayland: {
-            auto wayland = std::make_unique<CWaylandSession>();
-            ASSERT_TRUE(wayland->Start(error)) << error;
-            session = std::move(wayland);
-            break;
-        }
-        case Display::Xwayland: {
-            auto desktop = std::make_unique<CWaylandDesktopSession>();
-            ASSERT_TRUE(desktop->Start(GetParam().compositor, error)) << error;
-            session = std::move(desktop);
-            break;
-        }
-        case Display::NestedWayland: {
-            auto nested = std::make_unique<CNestedWaylandSession>();
-            ASSERT_TRUE(nested->Start(error)) << error;
-            session = std::move(nested);
-            break;
-        }
-        }
+        session = StartDisplaySession(GetParam().windowManager, error);
+        ASSERT_NE(session, nullptr) << error;
     }
 
     void TearDown() override
@@ -380,7 +347,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
                 "the expected picture\n",
-                part.drawn, platform.name, part.wrong);
+                part.drawn, platform.name.c_str(), part.wrong);
 }
 
 // The display server going away mid-pass is a failure, not a close: on Wayland SDL reports it with
@@ -416,20 +383,18 @@ TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
         << "stdout: " << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform, ::testing::ValuesIn(kPlatforms),
-                         [](const auto& platform) { return std::string(platform.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
+                         ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
+                         [](const auto& platform) { return platform.param.name; });
 
 // The platforms whose display the test can end under the program: the native Wayland ones.
-std::vector<Platform> WaylandPlatforms()
+bool DisplayCanBeKilled(const Platform& platform)
 {
-    std::vector<Platform> platforms;
-    for (const Platform& platform : kPlatforms) {
-        if (platform.display == Display::Wayland || platform.display == Display::NestedWayland) {
-            platforms.push_back(platform);
-        }
-    }
-    return platforms;
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    return entry != nullptr &&
+           (entry->display == DisplayKind::Sway || entry->display == DisplayKind::NestedWayland);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay, ::testing::ValuesIn(WaylandPlatforms()),
-                         [](const auto& platform) { return std::string(platform.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
+                         ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
+                         [](const auto& platform) { return platform.param.name; });

@@ -89,7 +89,7 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
 {
     CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start(WindowManager::Openbox, error)) << error;
+    ASSERT_TRUE(x.Start("openbox", error)) << error;
 
     CProcess program;
     constexpr int kRowsFirst = 3;
@@ -124,7 +124,7 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
 {
     CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start(WindowManager::Openbox, error)) << error;
+    ASSERT_TRUE(x.Start("openbox", error)) << error;
     CProcess program;
     StartAndDrawRows(x, program, 1);
 
@@ -141,12 +141,12 @@ TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
 {
     CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start(WindowManager::Bare, error)) << error;
+    ASSERT_TRUE(x.Start("none", error)) << error;
 
     const std::string noCookie = x.AuthorityFile() + ".empty";
     std::ofstream(noCookie).close();
-    EXPECT_FALSE(CXSession::CanConnect(x.DisplayName(), noCookie))
+    EXPECT_FALSE(CXClient::CanConnect(x.DisplayName(), noCookie))
         << "a client without the cookie was let in";
-    EXPECT_TRUE(CXSession::CanConnect(x.DisplayName(), x.AuthorityFile()))
+    EXPECT_TRUE(CXClient::CanConnect(x.DisplayName(), x.AuthorityFile()))
         << "a client with the cookie was refused";
 }

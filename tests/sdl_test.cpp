@@ -268,6 +268,6 @@ TEST_F(Events, ExposeRequestsOneRedraw)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new XDisplayEnvironment(WindowManager::Bare));
+    ::testing::AddGlobalTestEnvironment(new XDisplayEnvironment("none"));
     return RUN_ALL_TESTS();
 }

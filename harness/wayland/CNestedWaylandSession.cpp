@@ -1,4 +1,4 @@
-// mutter nested in Xvfb, driven through the X display it draws into.
+// A Wayland compositor nested in Xvfb, driven through the X display it draws into.
 #include "CNestedWaylandSession.h"
 
 #include <filesystem>
@@ -17,44 +17,31 @@ CNestedWaylandSession::~CNestedWaylandSession()
     Stop();
 }
 
-bool CNestedWaylandSession::Start(std::string& error)
+bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error)
 {
-    if (!x.Start(WindowManager::Bare, error)) {
+    if (entry.display != DisplayKind::NestedWayland || entry.close != CloseBy::ShortcutAltF4) {
+        // Nothing outside the compositor can ask it to close a window but its shortcut.
+        error = std::string(entry.name) + " is not a nested compositor closed by Alt+F4";
         return false;
     }
-    if (!MakePrivateFolder("nested", runtimeDir, error)) {
+    if (!x.Start("none", error) || !MakePrivateFolder("nested", runtimeDir, error)) {
         return false;
     }
-    const std::string log = runtimeDir + "/mutter.log";
-    CProcess::Options options;
-    options.env = x.ClientEnvironment();
-    options.env.insert(options.env.end(),
-                       {{"XDG_RUNTIME_DIR", runtimeDir},
-                        {"HOME", runtimeDir},
-                        {"MUTTER_DEBUG_DUMMY_MODE_SPECS",
-                         std::to_string(kOutputWidth) + "x" + std::to_string(kOutputHeight)}});
-    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
-    if (!compositor.Start({"dbus-run-session", "--", "mutter", "--wayland", "--nested", "--no-x11",
-                           "--wayland-display", kSocket},
-                          options)) {
-        error = "cannot start mutter";
-        return false;
-    }
+    std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
+                                                            {"HOME", runtimeDir}};
+    env.insert(env.end(), entry.env.begin(), entry.env.end());
     // Ready once its socket exists and its output shows on the X display; the output is read
     // then, before any client has a window.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::string socket = runtimeDir + "/" + kSocket;
-    while (!std::filesystem::exists(socket) ||
-           !x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) ||
-           empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] == 0) {
-        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = "mutter did not start (is it installed?)\n" + TailOfFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto ready = [&] {
+        return std::filesystem::exists(socket) &&
+               x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) &&
+               empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] != 0;
+    };
+    if (!x.Server().StartClient(entry.name, CommandLine(entry, {{"socket", kSocket}}),
+                                entry.sessionBus, env, compositor, ready, std::chrono::seconds(60),
+                                error)) {
+        return false;
     }
     // Its background is drawn in one go, but give it a moment to settle before it is kept.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

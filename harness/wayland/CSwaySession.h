@@ -5,17 +5,18 @@
 #pragma once
 
 #include "CDisplaySession.h"
+#include "WindowManager.h"
 
 #include <string>
 
-class CWaylandSession : public CDisplaySession {
+class CSwaySession : public CDisplaySession {
 public:
-    CWaylandSession() = default;
-    ~CWaylandSession() override;
+    CSwaySession() = default;
+    ~CSwaySession() override;
 
     // Starts sway with a configuration of the session's own: one 1024 x 768 output, no borders,
     // the program's window floating at the top left (a tiling layout would stretch it).
-    bool Start(std::string& error);
+    bool Start(const WindowManager& windowManager, std::string& error);
     void Stop();
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.

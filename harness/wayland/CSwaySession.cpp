@@ -1,5 +1,5 @@
 // sway (headless, pixman) sessions driven through swaymsg and grim.
-#include "CWaylandSession.h"
+#include "CSwaySession.h"
 
 #include <pwd.h>
 #include <stdlib.h>
@@ -27,12 +27,12 @@ std::string ExactTitle(const std::string& title)
 
 } // namespace
 
-CWaylandSession::~CWaylandSession()
+CSwaySession::~CSwaySession()
 {
     Stop();
 }
 
-bool CWaylandSession::Start(std::string& error)
+bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
 {
     if (!MakePrivateFolder("wl", runtimeDir, error)) {
         return false;
@@ -65,16 +65,13 @@ bool CWaylandSession::Start(std::string& error)
 
     const std::string log = runtimeDir + "/sway.log";
     CProcess::Options options;
-    options.env = {{"XDG_RUNTIME_DIR", runtimeDir},
-                   {"HOME", runtimeDir},
-                   {"WLR_BACKENDS", "headless"},
-                   {"WLR_RENDERER", "pixman"},
-                   {"WLR_LIBINPUT_NO_DEVICES", "1"}};
+    options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
+    options.env.insert(options.env.end(), windowManager.env.begin(), windowManager.env.end());
     options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XAUTHORITY"};
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    std::vector<std::string> argv = {"sway", "--config", config};
+    std::vector<std::string> argv = CommandLine(windowManager, {{"config", config}});
     if (asRoot) {
         argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
@@ -108,7 +105,7 @@ bool CWaylandSession::Start(std::string& error)
     return true;
 }
 
-void CWaylandSession::Stop()
+void CSwaySession::Stop()
 {
     compositor.Stop();
     RemovePrivateFolder(runtimeDir);
@@ -116,17 +113,17 @@ void CWaylandSession::Stop()
     ipcSocket.clear();
 }
 
-bool CWaylandSession::KillServer()
+bool CSwaySession::KillServer()
 {
     return compositor.Kill();
 }
 
-std::vector<std::pair<std::string, std::string>> CWaylandSession::ClientEnvironment() const
+std::vector<std::pair<std::string, std::string>> CSwaySession::ClientEnvironment() const
 {
     return {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}};
 }
 
-bool CWaylandSession::Tool(const std::vector<std::string>& argv, std::string& output)
+bool CSwaySession::Tool(const std::vector<std::string>& argv, std::string& output)
 {
     CProcess tool;
     CProcess::Options options;
@@ -142,8 +139,7 @@ bool CWaylandSession::Tool(const std::vector<std::string>& argv, std::string& ou
     return status.has_value() && *status == 0;
 }
 
-bool CWaylandSession::AskTree(const std::string& select, const std::string& field,
-                              std::string& answer)
+bool CSwaySession::AskTree(const std::string& select, const std::string& field, std::string& answer)
 {
     // jq reads the title as an argument ($t), so that no title can change the query.
     return Tool({"sh", "-c",
@@ -155,7 +151,7 @@ bool CWaylandSession::AskTree(const std::string& select, const std::string& fiel
            !answer.empty();
 }
 
-bool CWaylandSession::Locate(Geometry& geometry)
+bool CSwaySession::Locate(Geometry& geometry)
 {
     // The visible window with the title: its container's place plus the client area within it.
     std::string tree;
@@ -171,8 +167,8 @@ bool CWaylandSession::Locate(Geometry& geometry)
            geometry.width > 0 && geometry.height > 0;
 }
 
-bool CWaylandSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                                    CProcess* owner)
+bool CSwaySession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                                 CProcess* owner)
 {
     followedTitle = title;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -186,7 +182,7 @@ bool CWaylandSession::WaitForWindow(const std::string& title, std::chrono::milli
     return true;
 }
 
-bool CWaylandSession::WindowSize(int& width, int& height)
+bool CSwaySession::WindowSize(int& width, int& height)
 {
     if (!Locate(followed)) {
         return false;
@@ -196,7 +192,7 @@ bool CWaylandSession::WindowSize(int& width, int& height)
     return true;
 }
 
-bool CWaylandSession::Grab(const Geometry& area, CImage& image)
+bool CSwaySession::Grab(const Geometry& area, CImage& image)
 {
     // grim writes a binary PPM: "P6\n<width> <height>\n255\n" and then RGB bytes.
     std::string ppm;
@@ -231,12 +227,12 @@ bool CWaylandSession::Grab(const Geometry& area, CImage& image)
     return true;
 }
 
-bool CWaylandSession::ReadPixels(CImage& image)
+bool CSwaySession::ReadPixels(CImage& image)
 {
     return Locate(followed) && Grab(followed, image);
 }
 
-bool CWaylandSession::ReadPixel(int x, int y, std::uint32_t& rgb)
+bool CSwaySession::ReadPixel(int x, int y, std::uint32_t& rgb)
 {
     // Where the window was last seen: one tool run per pixel instead of two.
     if (followed.width == 0 || x < 0 || y < 0 || x >= followed.width || y >= followed.height) {
@@ -250,13 +246,13 @@ bool CWaylandSession::ReadPixel(int x, int y, std::uint32_t& rgb)
     return true;
 }
 
-void CWaylandSession::RequestClose()
+void CSwaySession::RequestClose()
 {
     std::string ignored;
     Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
 }
 
-bool CWaylandSession::WindowClass(std::string& name)
+bool CSwaySession::WindowClass(std::string& name)
 {
     std::string id;
     if (!AskTree("", ".app_id", id)) {

@@ -1,22 +1,49 @@
-// GNOME's and KDE's Wayland compositors, headless, with Xwayland.
-#include "CWaylandDesktopSession.h"
+// A desktop's Wayland compositor, headless, with Xwayland.
+#include "CXwaylandSession.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
 
 constexpr const char* kSocket = "mandelbrot-wayland";
 
+// Replaces program (a name found in PATH) by a copy of it in folder, under the same name, which
+// the program may read. A copy carries no file capabilities.
+bool CopyExecutable(std::string& program, const std::string& folder, std::string& error)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream directories(path != nullptr ? path : "/usr/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        const std::filesystem::path found = std::filesystem::path(directory) / program;
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(found, failed)) {
+            continue;
+        }
+        const std::string copy = folder + "/" + program;
+        std::filesystem::copy_file(found, copy, failed);
+        if (failed) {
+            break;
+        }
+        program = copy;
+        return true;
+    }
+    error = "cannot copy " + program + " (is it installed?)";
+    return false;
+}
+
 } // namespace
 
-CWaylandDesktopSession::~CWaylandDesktopSession()
+CXwaylandSession::~CXwaylandSession()
 {
     Stop();
 }
 
-bool CWaylandDesktopSession::Start(Compositor which, std::string& error)
+bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
 {
     if (!MakePrivateFolder("desktop", runtimeDir, error)) {
         return false;
@@ -24,38 +51,29 @@ bool CWaylandDesktopSession::Start(Compositor which, std::string& error)
     // The compositor runs its session program with the session's environment (DISPLAY for its
     // Xwayland among it); the program writes it down and stays, since KWin ends with it.
     const std::string environmentFile = runtimeDir + "/session.env";
-    const std::vector<std::string> session = {
-        "sh", "-c", "env > \"$1.part\" && mv \"$1.part\" \"$1\" && exec sleep infinity", "sh",
-        environmentFile};
-    std::vector<std::string> argv = {"dbus-run-session", "--"};
-    std::string name;
-    if (which == Compositor::Mutter) {
-        name = "mutter";
-        argv.insert(argv.end(), {"mutter", "--headless", "--wayland", "--virtual-monitor",
-                                 "1024x768", "--wayland-display", kSocket, "--"});
-        argv.insert(argv.end(), session.begin(), session.end());
-    } else {
-        // Debian's kwin_wayland carries the file capability cap_sys_resource, which exec refuses
-        // in a container that may not grant it ("Operation not permitted"). A copy has none; it
-        // keeps the name, which KWin reads.
-        name = "kwin_wayland";
-        const std::string copy = runtimeDir + "/kwin_wayland";
-        std::error_code failed;
-        std::filesystem::copy_file("/usr/bin/kwin_wayland", copy, failed);
-        if (failed) {
-            error = "cannot copy /usr/bin/kwin_wayland (is kwin-wayland installed?)";
+    const std::string session = runtimeDir + "/session";
+    {
+        std::ofstream out(session);
+        out << "#!/bin/sh\nenv > \"$0.env.part\" && mv \"$0.env.part\" \"$0.env\" && "
+               "exec sleep infinity\n";
+        if (!out) {
+            error = "cannot write " + session;
             return false;
         }
-        std::string command;
-        for (const auto& word : session) {
-            command += (command.empty() ? "'" : " '") + word + "'";
-        }
-        argv.insert(argv.end(), {copy, "--virtual", "--xwayland", "--width", "1024", "--height",
-                                 "768", "--socket", kSocket, "--exit-with-session", command});
     }
+    std::filesystem::permissions(session, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    std::vector<std::string> argv = CommandLine(entry, {{"socket", kSocket}, {"session", session}});
+    if (entry.copyExecutable && !CopyExecutable(argv[0], runtimeDir, error)) {
+        return false;
+    }
+    argv.insert(argv.begin(), {"dbus-run-session", "--"});
+    SetCloseBy(entry.close);
+    const std::string name = entry.name;
     const std::string log = runtimeDir + "/" + name + ".log";
     CProcess::Options options;
     options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
+    options.env.insert(options.env.end(), entry.env.begin(), entry.env.end());
     options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"};
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
@@ -78,7 +96,7 @@ bool CWaylandDesktopSession::Start(Compositor which, std::string& error)
     }
     // Xwayland may start only when its first client connects; give it the time a start takes.
     std::string attachError;
-    while (!x.Attach(xDisplay, xAuthority, attachError)) {
+    while (!Attach(xDisplay, xAuthority, attachError)) {
         if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
             error = attachError + "\n" + TailOfFile(log);
             return false;
@@ -88,7 +106,7 @@ bool CWaylandDesktopSession::Start(Compositor which, std::string& error)
     return true;
 }
 
-bool CWaylandDesktopSession::ReadSessionEnvironment(const std::string& path, std::string& error)
+bool CXwaylandSession::ReadSessionEnvironment(const std::string& path, std::string& error)
 {
     std::ifstream in(path);
     std::string line;
@@ -113,15 +131,15 @@ bool CWaylandDesktopSession::ReadSessionEnvironment(const std::string& path, std
     return true;
 }
 
-void CWaylandDesktopSession::Stop()
+void CXwaylandSession::Stop()
 {
     // The X connection first: Xwayland ends with the compositor.
-    x.Stop();
+    Disconnect();
     compositor.Stop();
     RemovePrivateFolder(runtimeDir);
 }
 
-std::vector<std::pair<std::string, std::string>> CWaylandDesktopSession::ClientEnvironment() const
+std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnvironment() const
 {
     std::vector<std::pair<std::string, std::string>> env = {
         {"XDG_RUNTIME_DIR", runtimeDir},
@@ -132,40 +150,4 @@ std::vector<std::pair<std::string, std::string>> CWaylandDesktopSession::ClientE
         env.emplace_back("XAUTHORITY", xAuthority);
     }
     return env;
-}
-
-bool CWaylandDesktopSession::WaitForWindow(const std::string& title,
-                                           std::chrono::milliseconds timeout, CProcess* owner)
-{
-    return x.WaitForWindow(title, timeout, owner);
-}
-
-bool CWaylandDesktopSession::WindowSize(int& width, int& height)
-{
-    return x.WindowSize(width, height);
-}
-
-bool CWaylandDesktopSession::ReadPixels(CImage& image)
-{
-    return x.ReadPixels(image);
-}
-
-bool CWaylandDesktopSession::ReadPixel(int px, int py, std::uint32_t& rgb)
-{
-    return x.ReadPixel(px, py, rgb);
-}
-
-void CWaylandDesktopSession::RequestClose()
-{
-    x.RequestClose();
-}
-
-bool CWaylandDesktopSession::WindowClass(std::string& name)
-{
-    return x.WindowClass(name);
-}
-
-int CWaylandDesktopSession::WindowsManaged()
-{
-    return x.WindowsManaged();
 }

@@ -1,16 +1,17 @@
-// GNOME's compositor, mutter, as a native Wayland desktop for the program: nested in a private X
-// display (Xvfb), so that its output, the screen the user sees, can be read from there. The
-// program connects with WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL
-// opens its window through its Wayland driver. A Wayland window's title is not visible from
-// outside the compositor: the followed window is the area of the compositor's output that turned
-// black (a new window's undrawn contents) since it started, which must be the program's only
-// window.
+// A desktop's Wayland compositor (a NestedWayland entry of the window manager table: GNOME's
+// mutter) as a native Wayland desktop for the program: nested in a private X display (Xvfb), so
+// that its output, the screen the user sees, can be read from there. The program connects with
+// WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL opens its window through
+// its Wayland driver. A Wayland window's title is not visible from outside the compositor: the
+// followed window is the area of the compositor's output that turned black (a new window's undrawn
+// contents) since it started, which must be the program's only window.
 #pragma once
 
 #include "CDisplaySession.h"
 #include "CImage.h"
 #include "CProcess.h"
 #include "CXSession.h"
+#include "WindowManager.h"
 
 #include <string>
 #include <utility>
@@ -21,8 +22,8 @@ public:
     CNestedWaylandSession() = default;
     ~CNestedWaylandSession() override;
 
-    // Starts Xvfb and mutter nested in it, one 1024 x 768 output, on a session bus of its own.
-    bool Start(std::string& error);
+    // Starts Xvfb and the compositor nested in it, one 1024 x 768 output.
+    bool Start(const WindowManager& windowManager, std::string& error);
     void Stop();
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.

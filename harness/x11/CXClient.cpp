@@ -1,22 +1,14 @@
-// Xvfb sessions, with openbox, mutter or KWin as the window manager, driven through Xlib.
-#include "CXSession.h"
+// The Xlib client: windows found, read, moved and closed.
+#include "CXClient.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xauth.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -89,22 +81,9 @@ bool CopyImage(XImage* shot, CImage& image)
     return true;
 }
 
-struct WindowManagerCommand {
-    WindowManager which;
-    const char* name;
-    std::vector<std::string> argv;
-    bool needsSessionBus; // GNOME's and KDE's do, as their desktops give them one
-};
-
-const WindowManagerCommand kWindowManagers[] = {
-    {WindowManager::Openbox, "openbox", {"openbox", "--sm-disable"}, false},
-    {WindowManager::Mutter, "mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true},
-    {WindowManager::KWin, "kwin_x11", {"kwin_x11", "--replace"}, true},
-};
-
 } // namespace
 
-struct CXSession::Connection {
+struct CXClient::Connection {
     Display* display = nullptr;
     ~Connection()
     {
@@ -114,221 +93,94 @@ struct CXSession::Connection {
     }
 };
 
-CXSession::CXSession() : x(std::make_unique<Connection>())
+CXClient::CXClient() : x(std::make_unique<Connection>())
 {
 }
 
-CXSession::~CXSession()
+CXClient::~CXClient()
 {
-    Stop();
+    Disconnect();
 }
 
-const char* WindowManagerName(WindowManager windowManager)
+bool CXClient::Connect(const std::string& display, const std::string& cookie, std::string& error)
 {
-    for (const auto& command : kWindowManagers) {
-        if (command.which == windowManager) {
-            return command.name;
-        }
-    }
-    return "none";
-}
-
-bool WindowManagerFromName(const std::string& name, WindowManager& windowManager)
-{
-    for (const auto& command : kWindowManagers) {
-        if (name == command.name) {
-            windowManager = command.which;
-            return true;
-        }
-    }
-    if (name == "none") {
-        windowManager = WindowManager::Bare;
-        return true;
-    }
-    return false;
-}
-
-bool CXSession::Start(WindowManager manager, std::string& error)
-{
-    XSetErrorHandler(IgnoreXError);
-
-    if (!MakePrivateFolder("x", tempDir, error)) {
-        return false;
-    }
-    const std::string serverLog = tempDir + "/xvfb.log";
-    if (!WriteAuthority(error)) {
-        return false;
-    }
-
-    // Xvfb picks a free display number and writes it to this pipe once it accepts connections.
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) {
-        error = "cannot create a pipe";
-        return false;
-    }
-    CProcess::Options options;
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = serverLog;
-    options.passFd = ready[1];
-    const bool started =
-        server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile,
-                      "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                     options);
-    close(ready[1]);
-    if (!started) {
-        close(ready[0]);
-        error = "cannot start Xvfb";
-        return false;
-    }
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{ready[0], POLLIN, 0};
-        if (poll(&fd, 1, 100) > 0) {
-            char buffer[32];
-            const ssize_t got = read(ready[0], buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            number.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    close(ready[0]);
-    if (number.find('\n') == std::string::npos) {
-        error = "Xvfb did not start (is the xvfb package installed?)\n" + TailOfFile(serverLog);
-        return false;
-    }
-    displayName = ":" + number.substr(0, number.find('\n'));
-
-    // This process's own connection presents the cookie directly, whatever XAUTHORITY says.
+    // The cookie is presented directly, whatever XAUTHORITY says.
     XSetAuthorization(const_cast<char*>(kCookieName), static_cast<int>(sizeof kCookieName - 1),
-                      cookie.data(), static_cast<int>(cookie.size()));
-    x->display = XOpenDisplay(displayName.c_str());
+                      const_cast<char*>(cookie.data()), static_cast<int>(cookie.size()));
+    x->display = XOpenDisplay(display.c_str());
     XSetAuthorization(nullptr, 0, nullptr, 0);
-    if (x->display == nullptr) {
-        error = "cannot connect to Xvfb on " + displayName;
-        return false;
-    }
-    XSelectInput(x->display, DefaultRootWindow(x->display), SubstructureNotifyMask);
-
-    for (const auto& command : kWindowManagers) {
-        if (command.which != manager) {
-            continue;
-        }
-        const std::string wmLog = tempDir + "/" + command.name + ".log";
-        // A private session bus, whose address the desktop's programs get too, as a desktop
-        // session gives it to them.
-        const std::string busFile = tempDir + "/session-bus";
-        std::vector<std::string> argv = command.argv;
-        if (command.needsSessionBus) {
-            argv.insert(argv.begin(),
-                        {"dbus-run-session", "--", "sh", "-c",
-                         R"(printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec "$@")", busFile});
-        }
-        if (!windowManager.Start(argv, LoggedClient(wmLog)) ||
-            !WaitForWindowManager(std::chrono::seconds(60))) {
-            error = std::string(command.name) + " did not start (is it installed?)\n" +
-                    TailOfFile(wmLog);
-            return false;
-        }
-        if (command.needsSessionBus) {
-            std::ifstream bus(busFile);
-            std::getline(bus, sessionBus);
-        }
-    }
-    return true;
+    displayName = display;
+    rootless = false;
+    return Opened(error);
 }
 
-std::vector<std::pair<std::string, std::string>> CXSession::ClientEnvironment() const
+bool CXClient::Attach(const std::string& display, const std::string& authority, std::string& error)
 {
-    std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", displayName},
-                                                            {"XAUTHORITY", authorityFile}};
-    if (!sessionBus.empty()) {
-        env.emplace_back("DBUS_SESSION_BUS_ADDRESS", sessionBus);
-    }
-    return env;
-}
-
-bool CXSession::Attach(const std::string& display, const std::string& authority, std::string& error)
-{
-    XSetErrorHandler(IgnoreXError);
+    x->display = OpenAsClient(display, authority);
     displayName = display;
     authorityFile = authority;
     rootless = true;
-    x->display = OpenAsClient(display, authority);
+    return Opened(error);
+}
+
+bool CXClient::Opened(std::string& error)
+{
     if (x->display == nullptr) {
-        error = "cannot connect to the X server on " + display;
+        error = "cannot connect to the X server on " + displayName;
         return false;
     }
+    XSetErrorHandler(IgnoreXError);
+    // Watched from now on, for the windows the window manager takes on.
     XSelectInput(x->display, DefaultRootWindow(x->display), SubstructureNotifyMask);
     return true;
 }
 
-CProcess::Options CXSession::LoggedClient(const std::string& log) const
+void CXClient::Disconnect()
 {
-    CProcess::Options options;
-    options.env = ClientEnvironment();
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
-    return options;
-}
-
-void CXSession::Stop()
-{
-    compositor.Stop();
     if (x->display != nullptr) {
         XCloseDisplay(x->display);
         x->display = nullptr;
     }
-    windowManager.Stop();
-    server.Stop();
-    RemovePrivateFolder(tempDir);
     authorityFile.clear();
-    cookie.clear();
-    sessionBus.clear();
-    rootless = false;
+    followed = 0;
     managed = 0;
 }
 
-bool CXSession::WriteAuthority(std::string& error)
+std::vector<std::pair<std::string, std::string>> CXClient::ClientEnvironment() const
 {
-    // 16 random bytes, the cookie of MIT-MAGIC-COOKIE-1. One wildcard entry serves every client:
-    // it matches any host and display number, and Xvfb accepts the cookies of all entries.
-    cookie.assign(16, '\0');
-    if (getrandom(cookie.data(), cookie.size(), 0) != static_cast<ssize_t>(cookie.size())) {
-        error = "cannot get random bytes for the display's cookie";
-        return false;
+    std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", displayName}};
+    if (!authorityFile.empty()) {
+        env.emplace_back("XAUTHORITY", authorityFile);
     }
-    authorityFile = tempDir + "/Xauthority";
-    const int fd = open(authorityFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        error = "cannot create " + authorityFile;
-        return false;
-    }
-    char empty[] = "";
-    Xauth entry{};
-    entry.family = FamilyWild;
-    entry.address = empty;
-    entry.number = empty;
-    entry.name = const_cast<char*>(kCookieName);
-    entry.name_length = static_cast<unsigned short>(sizeof kCookieName - 1);
-    entry.data = cookie.data();
-    entry.data_length = static_cast<unsigned short>(cookie.size());
-    const bool written = XauWriteAuth(file, &entry) != 0;
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot write " + authorityFile;
-        return false;
-    }
-    return true;
+    return env;
 }
 
-bool CXSession::CanConnect(const std::string& display, const std::string& authorityFile)
+bool CXClient::HasWindowManager()
+{
+    Display* d = x->display;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(d, DefaultRootWindow(d),
+                                       XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                       False, XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return got == Success && count == 1;
+}
+
+bool CXClient::HasCompositingManager()
+{
+    Display* d = x->display;
+    const Atom selection =
+        XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    return XGetSelectionOwner(d, selection) != None;
+}
+
+bool CXClient::CanConnect(const std::string& display, const std::string& authorityFile)
 {
     Display* client = OpenAsClient(display, authorityFile);
     if (client == nullptr) {
@@ -338,34 +190,7 @@ bool CXSession::CanConnect(const std::string& display, const std::string& author
     return true;
 }
 
-bool CXSession::WaitForWindowManager(std::chrono::milliseconds timeout)
-{
-    Display* d = x->display;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!windowManager.Running()) {
-            return false;
-        }
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                           &type, &format, &count, &after, &data);
-        if (data != nullptr) {
-            XFree(data);
-        }
-        if (got == Success && count == 1) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-XWindowId CXSession::FindWindow(const std::string& title)
+XWindowId CXClient::FindWindow(const std::string& title)
 {
     Display* d = x->display;
     std::vector<Window> pending{DefaultRootWindow(d)};
@@ -396,7 +221,7 @@ XWindowId CXSession::FindWindow(const std::string& title)
     return 0;
 }
 
-bool CXSession::IsShown(XWindowId window)
+bool CXClient::IsShown(XWindowId window)
 {
     // A compositing window manager (mutter, KWin) keeps a minimized window, or one on another
     // desktop, mapped and only leaves it out of the picture; its WM_STATE says so either way.
@@ -421,7 +246,7 @@ bool CXSession::IsShown(XWindowId window)
     return !iconic;
 }
 
-XWindowId CXSession::Current()
+XWindowId CXClient::Current()
 {
     if (followed != 0 && IsShown(followed)) {
         return followed;
@@ -433,8 +258,8 @@ XWindowId CXSession::Current()
     return followed;
 }
 
-bool CXSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                              CProcess* owner)
+bool CXClient::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                             CProcess* owner)
 {
     followedTitle = title;
     followed = 0;
@@ -449,12 +274,12 @@ bool CXSession::WaitForWindow(const std::string& title, std::chrono::millisecond
     return true;
 }
 
-bool CXSession::WindowExists()
+bool CXClient::WindowExists()
 {
     return Current() != 0;
 }
 
-bool CXSession::WindowSize(int& width, int& height)
+bool CXClient::WindowSize(int& width, int& height)
 {
     XWindowAttributes attributes;
     const XWindowId window = Current();
@@ -466,7 +291,7 @@ bool CXSession::WindowSize(int& width, int& height)
     return true;
 }
 
-void CXSession::MovePointerAway(XWindowId window)
+void CXClient::MovePointerAway(XWindowId window)
 {
     Display* d = x->display;
     const Window root = DefaultRootWindow(d);
@@ -496,7 +321,7 @@ void CXSession::MovePointerAway(XWindowId window)
     XSync(d, False);
 }
 
-bool CXSession::ReadPixels(CImage& image)
+bool CXClient::ReadPixels(CImage& image)
 {
     // What the screen shows where the window is (under a compositing manager that is the
     // composited picture, not the window's own buffer); the window must be wholly on screen.
@@ -511,7 +336,7 @@ bool CXSession::ReadPixels(CImage& image)
     return ReadWindowContents(image);
 }
 
-bool CXSession::ReadWindowContents(CImage& image)
+bool CXClient::ReadWindowContents(CImage& image)
 {
     Area area;
     if (!Placement(area)) {
@@ -522,7 +347,7 @@ bool CXSession::ReadWindowContents(CImage& image)
     return CopyImage(shot, image);
 }
 
-bool CXSession::ReadScreen(int left, int top, int width, int height, CImage& image)
+bool CXClient::ReadScreen(int left, int top, int width, int height, CImage& image)
 {
     Display* d = x->display;
     if (left < 0 || top < 0 || left + width > DisplayWidth(d, DefaultScreen(d)) ||
@@ -534,7 +359,7 @@ bool CXSession::ReadScreen(int left, int top, int width, int height, CImage& ima
     return CopyImage(shot, image);
 }
 
-void CXSession::PressShortcut(int left, int top, std::initializer_list<const char*> keys)
+void CXClient::PressShortcut(int left, int top, std::initializer_list<const char*> keys)
 {
     Display* d = x->display;
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, left, top);
@@ -550,7 +375,7 @@ void CXSession::PressShortcut(int left, int top, std::initializer_list<const cha
     XSync(d, False);
 }
 
-bool CXSession::ReadPixel(int px, int py, std::uint32_t& rgb)
+bool CXClient::ReadPixel(int px, int py, std::uint32_t& rgb)
 {
     const XWindowId window = Current();
     if (window == 0) {
@@ -565,7 +390,7 @@ bool CXSession::ReadPixel(int px, int py, std::uint32_t& rgb)
     return true;
 }
 
-void CXSession::SendInput(int events)
+void CXClient::SendInput(int events)
 {
     const XWindowId window = Current();
     int width = 0;
@@ -596,16 +421,21 @@ void CXSession::SendInput(int events)
     MovePointerAway(window);
 }
 
-void CXSession::RequestClose()
+void CXClient::RequestClose()
 {
-    const XWindowId window = Current();
-    if (window != 0) {
+    Area area;
+    if (!Placement(area)) {
+        return;
+    }
+    if (closeBy == CloseBy::ShortcutAltF4) {
+        PressShortcut(area.left + area.width / 2, area.top + area.height / 2, {"Alt_L", "F4"});
+    } else {
         // The request comes from the user, through a pager or taskbar (source 2).
-        SendToWindowManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+        SendToWindowManager(area.window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
     }
 }
 
-bool CXSession::Origin(XWindowId window, int& left, int& top)
+bool CXClient::Origin(XWindowId window, int& left, int& top)
 {
     Display* d = x->display;
     Window child = 0;
@@ -613,8 +443,8 @@ bool CXSession::Origin(XWindowId window, int& left, int& top)
            XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &left, &top, &child) != 0;
 }
 
-void CXSession::SendToWindowManager(XWindowId window, const char* message,
-                                    std::initializer_list<long> data)
+void CXClient::SendToWindowManager(XWindowId window, const char* message,
+                                   std::initializer_list<long> data)
 {
     Display* d = x->display;
     XEvent event{};
@@ -657,12 +487,12 @@ template <typename Done> bool PollUntil(Done done)
 
 } // namespace
 
-bool CXSession::WaitShown(XWindowId window, bool shown)
+bool CXClient::WaitShown(XWindowId window, bool shown)
 {
     return PollUntil([&] { return IsShown(window) == shown; });
 }
 
-bool CXSession::MoveTo(XWindowId window, int left, int top)
+bool CXClient::MoveTo(XWindowId window, int left, int top)
 {
     const auto arrived = [&] {
         int nowLeft = 0;
@@ -705,7 +535,7 @@ bool CXSession::MoveTo(XWindowId window, int left, int top)
     return moved;
 }
 
-bool CXSession::MinimizeAndRestore()
+bool CXClient::MinimizeAndRestore()
 {
     const XWindowId window = Current();
     Display* d = x->display;
@@ -720,7 +550,7 @@ bool CXSession::MinimizeAndRestore()
     return WaitShown(window, true);
 }
 
-bool CXSession::SwitchDesktopAwayAndBack()
+bool CXClient::SwitchDesktopAwayAndBack()
 {
     const XWindowId window = Current();
     if (window == 0) {
@@ -735,14 +565,14 @@ bool CXSession::SwitchDesktopAwayAndBack()
     return WaitShown(window, true);
 }
 
-bool CXSession::Placement(Area& area)
+bool CXClient::Placement(Area& area)
 {
     area.window = Current();
     return area.window != 0 && Origin(area.window, area.left, area.top) &&
            WindowSize(area.width, area.height);
 }
 
-bool CXSession::DragOffScreenAndBack()
+bool CXClient::DragOffScreenAndBack()
 {
     Area area;
     if (!Placement(area)) {
@@ -754,7 +584,7 @@ bool CXSession::DragOffScreenAndBack()
     return MoveTo(area.window, area.left, area.top) && moved;
 }
 
-bool CXSession::CoverAndUncover()
+bool CXClient::CoverAndUncover()
 {
     Area area;
     if (!Placement(area)) {
@@ -785,31 +615,7 @@ bool CXSession::CoverAndUncover()
     return true;
 }
 
-bool CXSession::StartCompositor(std::string& error)
-{
-    const std::string log = tempDir + "/xcompmgr.log";
-    if (!compositor.Start({"xcompmgr"}, LoggedClient(log))) {
-        error = "cannot start xcompmgr (is the xcompmgr package installed?)";
-        return false;
-    }
-    // A compositing manager owns the selection _NET_WM_CM_S<screen> once it runs.
-    Display* d = x->display;
-    const Atom selection =
-        XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
-    if (!PollUntil([&] { return XGetSelectionOwner(d, selection) != None; },
-                   [&] { return !compositor.Running(); })) {
-        error = "xcompmgr did not start\n" + TailOfFile(log);
-        return false;
-    }
-    return true;
-}
-
-void CXSession::StopCompositor()
-{
-    compositor.Stop();
-}
-
-int CXSession::WindowsManaged()
+int CXClient::WindowsManaged()
 {
     // A window manager takes a window on by reparenting it from the root into its frame. A
     // compositing one also moves its own output window into the Composite overlay window, which
@@ -830,7 +636,7 @@ int CXSession::WindowsManaged()
     return managed;
 }
 
-bool CXSession::WindowClass(std::string& name)
+bool CXClient::WindowClass(std::string& name)
 {
     const XWindowId window = Current();
     XClassHint hint{};

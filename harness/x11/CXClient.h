@@ -1,11 +1,11 @@
-// A private X display for running the program for real: Xvfb, optionally a window manager,
-// finding a window by title, reading its pixels back, sending it input and closing it the way a
-// user does. Only clients that hold the session's random cookie may connect.
+// An Xlib client of an X display, as a user's tools see it: it finds the program's window by its
+// title, reads back what the screen shows of it, sends it input, and asks the window manager to
+// close, minimize, move or hide it. It does not start anything; CXServer does.
 #pragma once
 
 #include "CDisplaySession.h"
 #include "CImage.h"
-#include "CProcess.h"
+#include "WindowManager.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,39 +17,29 @@
 
 using XWindowId = unsigned long;
 
-// The window manager a session runs, as a desktop has it: none (a bare X server), openbox, GNOME's
-// (mutter) or KDE's (KWin), each on X11.
-enum class WindowManager { Bare, Openbox, Mutter, KWin };
-// Its command name ("openbox", "mutter", "kwin_x11"; "none"), and the one a name stands for.
-const char* WindowManagerName(WindowManager windowManager);
-bool WindowManagerFromName(const std::string& name, WindowManager& windowManager);
-
-class CXSession : public CDisplaySession {
+class CXClient : public CDisplaySession {
 public:
-    CXSession();
-    ~CXSession() override;
+    CXClient();
+    ~CXClient() override;
 
-    // Starts Xvfb on a free display, and the window manager, and connects to it. The display
-    // accepts only clients that present the cookie in the session's authority file.
-    bool Start(WindowManager windowManager, std::string& error);
-    // Connects to an X server that runs already, a Wayland compositor's Xwayland, whose window
-    // manager is the compositor; authority is the file with its cookie ("" for none). Xwayland
-    // is rootless: the screen cannot be read as a whole there, so the window itself is read.
+    // Connects to a server of our own, presenting its cookie directly.
+    bool Connect(const std::string& display, const std::string& cookie, std::string& error);
+    // Connects as a client whose XAUTHORITY is authority ("" for none) does, to an X server that
+    // runs already: a Wayland compositor's Xwayland, whose window manager is the compositor.
+    // Xwayland is rootless: the screen cannot be read as a whole there, so the window itself is
+    // read.
     bool Attach(const std::string& display, const std::string& authority, std::string& error);
-    // Ends the window manager and Xvfb and removes the session's temporary files.
-    void Stop();
-
-    // ":N", the value for DISPLAY.
-    const std::string& DisplayName() const { return displayName; }
-    // The private authority file holding the cookie, the value for XAUTHORITY.
-    const std::string& AuthorityFile() const { return authorityFile; }
-    // DISPLAY and XAUTHORITY (and the desktop's session bus, where it has one), for the
-    // environment of a client of this display.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
-
+    void Disconnect();
     // Whether a client whose XAUTHORITY is authorityFile may connect to the display.
     static bool CanConnect(const std::string& display, const std::string& authorityFile);
 
+    // Whether a window manager runs (it has set _NET_SUPPORTING_WM_CHECK on the root window).
+    bool HasWindowManager();
+    // Whether a compositing manager runs (it owns the selection _NET_WM_CM_S<screen>).
+    bool HasCompositingManager();
+
+    // DISPLAY and XAUTHORITY as given to Attach.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
     // Waits for a window with this title and follows it from then on: the operations below act
     // on it. SDL replaces its window when it switches it to OpenGL, so a window that disappears
     // is looked up again by its title. Gives up at the timeout or once owner has exited.
@@ -59,24 +49,27 @@ public:
     bool WindowExists();
     // Client-area size of the followed window.
     bool WindowSize(int& width, int& height) override;
-    // The followed window's pixels as 0xRRGGBB; false if it is gone. The pointer is kept in a
-    // corner outside the window, so that no cursor covers it.
+    // What the screen shows where the followed window is, as 0xRRGGBB (under a compositing
+    // manager that is the composited picture); false if it is gone or not wholly on screen. The
+    // pointer is kept in a corner outside the window, so that no cursor covers it.
     bool ReadPixels(CImage& image) override;
     bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // The followed window's own contents, whatever the screen shows of them.
     bool ReadWindowContents(CImage& image);
+    // What the screen shows in that area, as 0xRRGGBB; false if it is not wholly on screen.
+    bool ReadScreen(int left, int top, int width, int height, CImage& image);
     // Sends about `events` input events into the followed window through XTest, as a busy user
     // would: pointer motion across it, clicks and key presses; then moves the pointer away again.
     void SendInput(int events);
-    // What the screen shows in that area, as 0xRRGGBB; false if it is not wholly on screen.
-    bool ReadScreen(int left, int top, int width, int height, CImage& image);
     // Moves the pointer to (left, top) of the screen, gives the window there the keyboard, and
     // presses the keys together, then releases them, as a user's shortcut does ("Alt_L", "F4").
     void PressShortcut(int left, int top, std::initializer_list<const char*> keys);
-    // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
-    // button does.
+    // Asks for the followed window's close as the window manager's entry says: its close
+    // request (_NET_CLOSE_WINDOW, as its close button sends it) or Alt+F4 over the window.
     void RequestClose() override;
+    void SetCloseBy(CloseBy how) { closeBy = how; }
     bool WindowClass(std::string& name) override;
+    // Top-level windows the window manager put into a frame since the connection was made.
     int WindowsManaged() override;
 
     // What a user does to a window on a desktop, each acted out through the window manager and
@@ -90,15 +83,9 @@ public:
     // Maps a 200 x 150 popup (a menu, a tooltip) over the middle of the followed window, then
     // moves it off screen, and removes it.
     bool CoverAndUncover();
-    // Starts the compositing manager xcompmgr, or stops it again.
-    bool StartCompositor(std::string& error);
-    void StopCompositor();
 
 private:
-    bool WriteAuthority(std::string& error);
-    // Options for a helper client of the display (window manager, compositor) logging to log.
-    CProcess::Options LoggedClient(const std::string& log) const;
-    bool WaitForWindowManager(std::chrono::milliseconds timeout);
+    bool Opened(std::string& error);
     // The viewable window with this title, or 0.
     XWindowId FindWindow(const std::string& title);
     // The followed window, found again by its title if it was replaced; 0 if there is none.
@@ -126,16 +113,11 @@ private:
 
     struct Connection;
     std::unique_ptr<Connection> x;
-    CProcess server;
-    CProcess windowManager;
-    CProcess compositor;
     std::string displayName;
-    std::string tempDir;
     std::string authorityFile;
-    std::string cookie;
     std::string followedTitle;
     XWindowId followed = 0;
     bool rootless = false;
-    std::string sessionBus;
+    CloseBy closeBy = CloseBy::Request;
     int managed = 0;
 };

@@ -1,0 +1,44 @@
+// Each kind of display to the session class that drives it.
+#include "StartDisplaySession.h"
+
+#include "CNestedWaylandSession.h"
+#include "CSwaySession.h"
+#include "CXSession.h"
+#include "CXwaylandSession.h"
+#include "WindowManager.h"
+
+namespace {
+
+template <typename Session>
+std::unique_ptr<CDisplaySession> Started(const WindowManager& entry, std::string& error)
+{
+    auto session = std::make_unique<Session>();
+    if (!session->Start(entry, error)) {
+        return nullptr;
+    }
+    return session;
+}
+
+} // namespace
+
+std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowManager,
+                                                     std::string& error)
+{
+    const WindowManager* entry = FindWindowManager(windowManager);
+    if (entry == nullptr) {
+        error = "no window manager named " + windowManager;
+        return nullptr;
+    }
+    switch (entry->display) {
+    case DisplayKind::X11:
+        return Started<CXSession>(*entry, error);
+    case DisplayKind::Xwayland:
+        return Started<CXwaylandSession>(*entry, error);
+    case DisplayKind::NestedWayland:
+        return Started<CNestedWaylandSession>(*entry, error);
+    case DisplayKind::Sway:
+        return Started<CSwaySession>(*entry, error);
+    }
+    error = "unknown display kind";
+    return nullptr;
+}

@@ -1,0 +1,54 @@
+// The window managers and compositors the program is run under, as one table of data: how each is
+// started, what it needs installed, and what a test may expect of it. A new desktop is one entry
+// in kWindowManagers (WindowManager.cpp) and, for the platform test, one row there.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Where a window manager runs, which decides the session class that drives it.
+enum class DisplayKind {
+    X11,           // an X11 window manager on Xvfb (CXSession): the screen read through Xlib
+    Xwayland,      // a Wayland compositor, headless, with Xwayland (CXwaylandSession): DISPLAY and
+                   // WAYLAND_DISPLAY both set, as a desktop's Wayland session has them
+    NestedWayland, // a Wayland compositor nested in Xvfb (CNestedWaylandSession): only
+                   // WAYLAND_DISPLAY, its output read from Xvfb
+    Sway,          // sway on its headless backend (CSwaySession): read with grim, driven by swaymsg
+};
+
+// How a user's close reaches the program's window.
+enum class CloseBy {
+    Request,       // the window manager's own close request, as its close button sends it:
+                   // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC
+    ShortcutAltF4, // Alt+F4 pressed into the compositor, for a window without a title bar
+};
+
+// An entry of the table; the fields after the packages have the defaults most desktops share.
+struct WindowManager {
+    const char* name; // as tests and the runner's --window-manager name it
+    // The command line; {socket} (the Wayland socket's name), {session} (the program a compositor
+    // runs as its session) and {config} (sway's configuration file) are filled in at start.
+    std::vector<std::string> command;
+    // Debian's packages it needs besides Xvfb (and D-Bus, for one with a session bus).
+    std::vector<std::string> packages;
+    DisplayKind display = DisplayKind::X11;
+    bool sessionBus = true; // runs in a D-Bus session of its own, as its desktop has it
+    bool composites = true; // is a compositing manager itself
+    CloseBy close = CloseBy::Request;
+    std::vector<std::pair<std::string, std::string>> env = {}; // environment of its own
+    // Run from a copy of its executable: Debian's kwin_wayland carries a file capability
+    // (cap_sys_resource) that exec refuses in a container that may not grant it.
+    bool copyExecutable = false;
+};
+
+// The entry with this name, or nullptr.
+const WindowManager* FindWindowManager(const std::string& name);
+// Every entry, in the table's order.
+const std::vector<WindowManager>& WindowManagers();
+// The packages the entry needs, D-Bus's daemon included where it has a session bus of its own.
+std::vector<std::string> Packages(const WindowManager& windowManager);
+// The command line with its placeholders ({name}) replaced by the values given.
+std::vector<std::string>
+CommandLine(const WindowManager& windowManager,
+            const std::vector<std::pair<std::string, std::string>>& values);

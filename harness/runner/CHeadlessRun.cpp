@@ -1,0 +1,242 @@
+// The headless runner's steps.
+#include "CHeadlessRun.h"
+
+#include "RowProgress.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTitle = "Mandelbrot";
+
+} // namespace
+
+CHeadlessRun::CHeadlessRun(const Options& runOptions, const std::atomic<int>& stopSignal)
+    : options(runOptions), stop(stopSignal)
+{
+}
+
+bool CHeadlessRun::Fail(const std::string& message)
+{
+    progress.Finish();
+    std::fprintf(stderr, "mandelbrot-headless: %s\n", message.c_str());
+    status = 1;
+    return false;
+}
+
+bool CHeadlessRun::Ended(const char* when)
+{
+    const int ended = program.Status().value_or(1);
+    Fail("mandelbrot exited with status " + std::to_string(ended) + " " + when);
+    status = ended == 0 ? 1 : ended;
+    return false;
+}
+
+bool CHeadlessRun::Interrupted()
+{
+    Fail("interrupted; display and program stopped");
+    status = 128 + stop;
+    return false;
+}
+
+bool CHeadlessRun::StartDisplay()
+{
+    std::string error;
+    return session.Start(options.windowManager, error) || Fail(error);
+}
+
+bool CHeadlessRun::StartProgram()
+{
+    CProcess::Options processOptions;
+    processOptions.env = session.ClientEnvironment();
+    if (!options.preload.empty()) {
+        processOptions.env.emplace_back("LD_PRELOAD", options.preload);
+    }
+    return program.Start({options.program}, processOptions) ||
+           Fail("cannot start " + options.program);
+}
+
+bool CHeadlessRun::AwaitWindow()
+{
+    const auto giveUp = std::chrono::steady_clock::now() + kWindowAppearsWithin;
+    while (!session.WaitForWindow(kTitle, std::chrono::milliseconds(200), &program)) {
+        if (stop != 0) {
+            return Interrupted();
+        }
+        if (!program.Running()) {
+            return Ended("before its window appeared");
+        }
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return Fail("no window titled \"Mandelbrot\" appeared within " +
+                        std::to_string(kWindowAppearsWithin.count()) + " s");
+        }
+    }
+    return true;
+}
+
+bool CHeadlessRun::AwaitWholePicture()
+{
+    int rows = 0;
+    progress.Show(0);
+    while (rows < CProgress::kRows) {
+        if (stop != 0) {
+            return Interrupted();
+        }
+        if (!program.Running()) {
+            return Ended("before the picture was complete");
+        }
+        while (rows < CProgress::kRows && RowComplete(session, rows)) {
+            ++rows;
+        }
+        progress.Show(rows);
+        if (rows < CProgress::kRows) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    progress.Finish();
+    return true;
+}
+
+bool CHeadlessRun::SavePicture()
+{
+    // The window has the whole picture now; a compositing window manager shows it at its next
+    // repaints (within 5 s, however loaded the machine). What the screen shows is saved.
+    CImage contents;
+    if (!session.ReadWindowContents(contents)) {
+        return Fail("cannot read the window's pixels");
+    }
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (session.ReadPixels(picture) && picture.rgb != contents.rgb &&
+           std::chrono::steady_clock::now() < shown) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (picture.rgb.empty()) {
+        return Fail("cannot read the window's pixels");
+    }
+    if (picture.rgb != contents.rgb) {
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < picture.rgb.size() && i < contents.rgb.size(); ++i) {
+            if (picture.rgb[i] != contents.rgb[i]) {
+                ++differ;
+            }
+        }
+        std::printf("the screen still shows %zu pixels other than the window's own after 5 s\n",
+                    differ);
+    }
+    // Written beside the target and renamed, so that a PNG at the output path is always whole.
+    const std::string partial = options.output + ".partial";
+    std::error_code ignored;
+    std::string error;
+    if (!WritePng(partial, picture, error)) {
+        std::filesystem::remove(partial, ignored);
+        return Fail("cannot write " + options.output + ": " + error);
+    }
+    std::error_code renameError;
+    std::filesystem::rename(partial, options.output, renameError);
+    if (renameError) {
+        std::filesystem::remove(partial, ignored);
+        return Fail("cannot write " + options.output + ": " + renameError.message());
+    }
+    return true;
+}
+
+long CHeadlessRun::PictureBack()
+{
+    // The program repaints within one 50 ms turn of its wait; 5 s leaves room for a loaded
+    // machine, and a window that was not repainted never recovers at all.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    long wrong = -1;
+    for (;;) {
+        CImage shot;
+        if (session.ReadPixels(shot) && shot.width == picture.width &&
+            shot.height == picture.height) {
+            wrong = 0;
+            for (std::size_t i = 0; i < shot.rgb.size(); ++i) {
+                wrong += shot.rgb[i] != picture.rgb[i] ? 1 : 0;
+            }
+            if (wrong == 0) {
+                return 0;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return wrong;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool CHeadlessRun::CheckRepaint()
+{
+    // Does to the finished picture's window what happens to windows on a desktop; after each,
+    // the whole picture must be back on screen. One line per trial.
+    if (!options.checkRepaint) {
+        return true;
+    }
+    std::vector<std::string> failed;
+    const auto check = [&](const std::string& what, bool (CXSession::*act)()) {
+        std::string outcome = "picture back";
+        if (act != nullptr && !(session.*act)()) {
+            outcome = "the window manager did not do it";
+        } else if (const long wrong = PictureBack(); wrong < 0) {
+            outcome = "cannot read the window";
+        } else if (wrong > 0) {
+            outcome = std::to_string(wrong) + " of " + std::to_string(picture.rgb.size()) +
+                      " pixels still wrong after 5 s";
+        }
+        std::printf("repaint check: window %s: %s\n", what.c_str(), outcome.c_str());
+        if (outcome != "picture back") {
+            failed.push_back(what);
+        }
+    };
+    check("minimized and restored", &CXSession::MinimizeAndRestore);
+    check("covered by a popup that then moved away", &CXSession::CoverAndUncover);
+    check("on a desktop switched away and back", &CXSession::SwitchDesktopAwayAndBack);
+    check("dragged three quarters off screen and back", &CXSession::DragOffScreenAndBack);
+    // A window manager that composites the screen itself ran every trial above under its own
+    // compositing, and another compositing manager cannot start beside it.
+    std::string compositorError;
+    if (session.Manager().composites) {
+        std::printf("repaint check: %s composites the screen itself\n", session.Manager().name);
+    } else if (session.StartCompositor(compositorError)) {
+        check("under a compositing manager just started", nullptr);
+        check("minimized and restored under a compositing manager", &CXSession::MinimizeAndRestore);
+        session.StopCompositor();
+        check("after the compositing manager stopped", nullptr);
+    } else {
+        failed.push_back(compositorError);
+    }
+    std::string error;
+    for (const auto& what : failed) {
+        error += (error.empty() ? "" : "; ") + what;
+    }
+    return failed.empty() || Fail("repaint check failed: " + error);
+}
+
+bool CHeadlessRun::SendInputBurst()
+{
+    if (options.inputBurst > 0) {
+        session.SendInput(options.inputBurst);
+    }
+    return true;
+}
+
+bool CHeadlessRun::Close()
+{
+    const auto closed = std::chrono::steady_clock::now();
+    session.RequestClose();
+    const auto ended = program.Wait(std::chrono::seconds(10));
+    if (!ended) {
+        return Fail("mandelbrot did not end within 10 s of the close request");
+    }
+    const double after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+    std::printf("Picture saved to %s\n", options.output.c_str());
+    std::printf("mandelbrot exited with status %d, %.2f s after the close request\n", *ended,
+                after);
+    status = *ended;
+    return true;
+}

@@ -1,0 +1,39 @@
+// A desktop's own Wayland compositor (an Xwayland entry of the window manager table: GNOME's
+// mutter, KDE's KWin) on its headless backend, with Xwayland for X clients, as a user's Wayland
+// session has it: DISPLAY and WAYLAND_DISPLAY both set, so that SDL 2 opens its window through
+// Xwayland. The window is found, read and closed through Xwayland, whose window manager is the
+// compositor.
+#pragma once
+
+#include "CProcess.h"
+#include "CXClient.h"
+#include "WindowManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CXwaylandSession : public CXClient {
+public:
+    CXwaylandSession() = default;
+    ~CXwaylandSession() override;
+
+    // Starts the compositor with one 1024 x 768 output, on a session bus of its own, and connects
+    // to its Xwayland.
+    bool Start(const WindowManager& windowManager, std::string& error);
+    void Stop();
+
+    // The session's environment: both displays, its runtime folder and its bus.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+
+private:
+    // The session's environment as the compositor gave it to its session program.
+    bool ReadSessionEnvironment(const std::string& path, std::string& error);
+
+    CProcess compositor;
+    std::string runtimeDir;
+    std::string waylandDisplay;
+    std::string xDisplay;
+    std::string xAuthority;
+    std::string sessionBus;
+};

@@ -1,0 +1,194 @@
+// Xvfb, its cookie, and the clients that live as long as it does.
+#include "CXServer.h"
+
+#include <X11/Xauth.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
+
+} // namespace
+
+CXServer::~CXServer()
+{
+    Stop();
+}
+
+bool CXServer::Start(std::string& error)
+{
+    if (!MakePrivateFolder("x", folder, error) || !WriteAuthority(error)) {
+        return false;
+    }
+    // Xvfb picks a free display number and writes it to this pipe once it accepts connections.
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        error = "cannot create a pipe";
+        return false;
+    }
+    const std::string log = folder + "/xvfb.log";
+    CProcess::Options options;
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    options.passFd = ready[1];
+    const bool started =
+        server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile,
+                      "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                     options);
+    close(ready[1]);
+    if (!started) {
+        close(ready[0]);
+        error = "cannot start Xvfb";
+        return false;
+    }
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{ready[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            char buffer[32];
+            const ssize_t got = read(ready[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(ready[0]);
+    if (number.find('\n') == std::string::npos) {
+        error = "Xvfb did not start (is the xvfb package installed?)\n" + TailOfFile(log);
+        return false;
+    }
+    displayName = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+void CXServer::Stop()
+{
+    compositingManager.Stop();
+    windowManager.Stop();
+    server.Stop();
+    RemovePrivateFolder(folder);
+    displayName.clear();
+    authorityFile.clear();
+    cookie.clear();
+    sessionBus.clear();
+}
+
+bool CXServer::StartWindowManager(const WindowManager& entry, const std::function<bool()>& ready,
+                                  std::string& error)
+{
+    if (entry.command.empty()) {
+        return true; // a bare X server
+    }
+    return StartClient(entry.name, entry.command, entry.sessionBus, entry.env, windowManager, ready,
+                       std::chrono::seconds(60), error);
+}
+
+bool CXServer::StartCompositingManager(const std::function<bool()>& ready, std::string& error)
+{
+    // A compositing manager takes its selection at once; 10 s leaves room for a loaded machine.
+    return StartClient("xcompmgr", {"xcompmgr"}, false, {}, compositingManager, ready,
+                       std::chrono::seconds(10), error);
+}
+
+void CXServer::StopCompositingManager()
+{
+    compositingManager.Stop();
+}
+
+bool CXServer::StartClient(const std::string& name, std::vector<std::string> argv,
+                           bool ownSessionBus,
+                           const std::vector<std::pair<std::string, std::string>>& env,
+                           CProcess& process, const std::function<bool()>& ready,
+                           std::chrono::seconds timeout, std::string& error)
+{
+    // A private session bus, whose address the desktop's programs get too, as a desktop session
+    // gives it to them.
+    const std::string busFile = folder + "/session-bus";
+    if (ownSessionBus) {
+        argv.insert(argv.begin(),
+                    {"dbus-run-session", "--", "sh", "-c",
+                     R"(printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec "$@")", busFile});
+    }
+    const std::string log = folder + "/" + name + ".log";
+    CProcess::Options options;
+    options.env = ClientEnvironment();
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool started = process.Start(argv, options);
+    while (started && !ready()) {
+        if (!process.Running() || std::chrono::steady_clock::now() >= deadline) {
+            started = false;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!started) {
+        error = name + " did not start (is it installed?)\n" + TailOfFile(log);
+        return false;
+    }
+    if (ownSessionBus) {
+        std::ifstream bus(busFile);
+        std::getline(bus, sessionBus);
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> CXServer::ClientEnvironment() const
+{
+    std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", displayName},
+                                                            {"XAUTHORITY", authorityFile}};
+    if (!sessionBus.empty()) {
+        env.emplace_back("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    }
+    return env;
+}
+
+bool CXServer::WriteAuthority(std::string& error)
+{
+    // 16 random bytes, the cookie of MIT-MAGIC-COOKIE-1. One wildcard entry serves every client:
+    // it matches any host and display number, and Xvfb accepts the cookies of all entries.
+    cookie.assign(16, '\0');
+    if (getrandom(cookie.data(), cookie.size(), 0) != static_cast<ssize_t>(cookie.size())) {
+        error = "cannot get random bytes for the display's cookie";
+        return false;
+    }
+    authorityFile = folder + "/Xauthority";
+    const int fd = open(authorityFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        error = "cannot create " + authorityFile;
+        return false;
+    }
+    char empty[] = "";
+    Xauth entry{};
+    entry.family = FamilyWild;
+    entry.address = empty;
+    entry.number = empty;
+    entry.name = const_cast<char*>(kCookieName);
+    entry.name_length = static_cast<unsigned short>(sizeof kCookieName - 1);
+    entry.data = cookie.data();
+    entry.data_length = static_cast<unsigned short>(cookie.size());
+    const bool written = XauWriteAuth(file, &entry) != 0;
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write " + authorityFile;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+// A private X display for running the program for real: Xvfb with the window manager of a
+// WindowManager entry (or none), and this process as an Xlib client of it, finding the program's
+// window, reading its pixels back, sending it input and closing it the way a user does.
+#pragma once
+
+#include "CXClient.h"
+#include "CXServer.h"
+#include "WindowManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CXSession : public CXClient {
+public:
+    CXSession() = default;
+    ~CXSession() override;
+
+    // Starts Xvfb and the window manager (an X11 entry of the table: "none", "openbox", "mutter"
+    // ...) and connects to the display.
+    bool Start(const WindowManager& windowManager, std::string& error);
+    bool Start(const std::string& windowManager, std::string& error);
+    // Ends the window manager and Xvfb and removes the session's temporary files.
+    void Stop();
+
+    const WindowManager& Manager() const { return *manager; }
+    // ":N", the value for DISPLAY.
+    const std::string& DisplayName() const { return server.DisplayName(); }
+    // The private authority file holding the cookie, the value for XAUTHORITY.
+    const std::string& AuthorityFile() const { return server.AuthorityFile(); }
+    // DISPLAY and XAUTHORITY, and the window manager's session bus where it has one.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override
+    {
+        return server.ClientEnvironment();
+    }
+    // Starts the compositing manager xcompmgr, or stops it again.
+    bool StartCompositor(std::string& error);
+    void StopCompositor() { server.StopCompositingManager(); }
+
+    // The server and its clients, for a nested compositor.
+    CXServer& Server() { return server; }
+
+private:
+    CXServer server;
+    const WindowManager* manager = nullptr;
+};
