@@ -1,6 +1,7 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
 // Windows build under Wine on X, the arm64, i386, armhf and s390x builds under qemu on X, the
-// native build on a Wayland desktop (sway), on GNOME and KDE on X11 and on Wayland, and on
+// native build on a Wayland desktop (sway), on GNOME and KDE on X11 and on Wayland (with and
+// without Xwayland), and on
 // Cinnamon, Xfce and MATE on X11, and the program installed from its Debian package. The same
 // checks for each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the
 // picture read back exact from the screen, and a close from the window manager ending it with
@@ -54,17 +55,15 @@ struct Platform {
 };
 
 // The native program on a desktop, run by the desktops stage: its window must match the desktop
-// entry, except where its app_id cannot be seen (a nested compositor shows none outside).
-Platform Desktop(const char* name, const char* windowManager)
+// entry, where the display shows what a dock would match it by.
+Platform Desktop(const char* name, const char* windowManager,
+                 const char* desktopEntry = DESKTOP_ENTRY)
 {
     Platform row;
     row.name = name;
     row.stage = "desktops";
     row.windowManager = windowManager;
-    const WindowManager* entry = FindWindowManager(windowManager);
-    if (entry == nullptr || entry->display != DisplayKind::NestedWayland) {
-        row.desktopEntry = DESKTOP_ENTRY;
-    }
+    row.desktopEntry = desktopEntry;
     return row;
 }
 
@@ -161,10 +160,12 @@ const std::vector<Platform> kPlatforms = {
     // screen cannot be read through rootless Xwayland: the pixels are the window's own.
     Desktop("GnomeWayland", "mutter-xwayland"),
     Desktop("KdeWayland", "kwin-xwayland"),
-    // GNOME on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland driver. The
-    // compositor is nested in Xvfb so that its output can be read; its window has no title bar
-    // (SDL draws none without libdecor's plugin) and is closed with Alt+F4.
-    Desktop("GnomeWaylandNative", "mutter-nested"),
+    // GNOME and KDE on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland
+    // driver. The compositor is nested in Xvfb so that its output can be read; the window has no
+    // title bar (SDL draws none without libdecor's plugin) and is closed with Alt+F4. Nothing
+    // outside mutter tells the window's app_id; KWin does.
+    Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
+    Desktop("KdeWaylandNative", "kwin-nested"),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.
@@ -395,6 +396,8 @@ bool DisplayCanBeKilled(const Platform& platform)
            (entry->display == DisplayKind::Sway || entry->display == DisplayKind::NestedWayland);
 }
 
+// A stage without such a row has no LostDisplay tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostDisplay);
 INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
                          ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
                          [](const auto& platform) { return platform.param.name; });

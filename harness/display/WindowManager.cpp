@@ -36,8 +36,10 @@ const std::vector<WindowManager>& WindowManagers()
          CloseBy::Request,
          {},
          true},
-        // GNOME's compositor nested in Xvfb, without Xwayland. SDL draws no title bar on Wayland
-        // without libdecor's plugin, so a user closes the window with Alt+F4.
+        // GNOME's and KDE's compositors nested in Xvfb, without Xwayland. SDL draws no title bar
+        // on Wayland without libdecor's plugin, so a user closes the window with Alt+F4. KWin
+        // without Plasma's shell shows a black desktop, the colour of an undrawn window, and draws
+        // no frame without the Breeze plugin: it is asked where the window is.
         {"mutter-nested",
          {"mutter", "--wayland", "--nested", "--no-x11", "--wayland-display", "{socket}"},
          {"mutter"},
@@ -45,7 +47,20 @@ const std::vector<WindowManager>& WindowManagers()
          true,
          true,
          CloseBy::ShortcutAltF4,
-         {{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}}},
+         {{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}},
+         false,
+         FindBy::NewBlackArea},
+        {"kwin-nested",
+         {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width", "1024",
+          "--height", "768"},
+         {"kwin-wayland", "dbus-bin"},
+         Kind::NestedWayland,
+         true,
+         true,
+         CloseBy::ShortcutAltF4,
+         {},
+         true,
+         FindBy::KWinScript},
         // A tiling Wayland compositor, headless, with the pixman renderer.
         {"sway",
          {"sway", "--config", "{config}"},

@@ -25,10 +25,19 @@ enum class CloseBy {
 };
 
 // An entry of the table; the fields after the packages have the defaults most desktops share.
+// How the program's window is found on the display.
+enum class FindBy {
+    Title,        // asked of the display by its title: through Xlib on X11, sway's IPC
+    NewBlackArea, // where the nested compositor's output turned black since it started (a new
+                  // window's undrawn contents): the title is not visible outside the compositor
+    KWinScript,   // asked of KWin by its title, through a script run over D-Bus (CKWinScript)
+};
+
 struct WindowManager {
     const char* name; // as tests and the runner's --window-manager name it
     // The command line; {socket} (the Wayland socket's name), {session} (the program a compositor
-    // runs as its session) and {config} (sway's configuration file) are filled in at start.
+    // runs as its session), {display} (the X display a compositor nests in) and {config} (sway's
+    // configuration file) are filled in at start.
     std::vector<std::string> command;
     // Debian's packages it needs besides Xvfb (and D-Bus, for one with a session bus).
     std::vector<std::string> packages;
@@ -40,6 +49,7 @@ struct WindowManager {
     // Run from a copy of its executable: Debian's kwin_wayland carries a file capability
     // (cap_sys_resource) that exec refuses in a container that may not grant it.
     bool copyExecutable = false;
+    FindBy findBy = FindBy::Title;
 };
 
 // The entry with this name, or nullptr.

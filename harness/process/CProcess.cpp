@@ -228,3 +228,26 @@ void RemovePrivateFolder(std::string& folder)
         folder.clear();
     }
 }
+
+bool CopyExecutable(std::string& program, const std::string& folder, std::string& error)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream directories(path != nullptr ? path : "/usr/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        const std::filesystem::path found = std::filesystem::path(directory) / program;
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(found, failed)) {
+            continue;
+        }
+        const std::string copy = folder + "/" + program;
+        std::filesystem::copy_file(found, copy, failed);
+        if (failed) {
+            break;
+        }
+        program = copy;
+        return true;
+    }
+    error = "cannot copy " + program + " (is it installed?)";
+    return false;
+}

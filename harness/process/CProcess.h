@@ -68,3 +68,6 @@ std::string TailOfFile(const std::string& path);
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
 // Removes such a folder with all it holds, if there is one, and clears its name.
 void RemovePrivateFolder(std::string& folder);
+// Replaces program (a name found in PATH) by a copy of it in folder, under the same name, which
+// the program may read. A copy carries no file capabilities.
+bool CopyExecutable(std::string& program, const std::string& folder, std::string& error);

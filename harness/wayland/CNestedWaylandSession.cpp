@@ -30,18 +30,27 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
                                                             {"HOME", runtimeDir}};
     env.insert(env.end(), entry.env.begin(), entry.env.end());
-    // Ready once its socket exists and its output shows on the X display; the output is read
-    // then, before any client has a window.
+    // Ready once its socket exists and, where the window is found by its colour, its output
+    // shows on the X display; the output is read then, before any client has a window.
+    findBy = entry.findBy;
     const std::string socket = runtimeDir + "/" + kSocket;
     const auto ready = [&] {
         return std::filesystem::exists(socket) &&
-               x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) &&
-               empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] != 0;
+               (findBy != FindBy::NewBlackArea ||
+                (x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) &&
+                 empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] != 0));
     };
-    if (!x.Server().StartClient(entry.name, CommandLine(entry, {{"socket", kSocket}}),
-                                entry.sessionBus, env, compositor, ready, std::chrono::seconds(60),
-                                error)) {
+    std::vector<std::string> argv =
+        CommandLine(entry, {{"socket", kSocket}, {"display", x.DisplayName()}});
+    if ((entry.copyExecutable && !CopyExecutable(argv[0], runtimeDir, error)) ||
+        !x.Server().StartClient(entry.name, argv, entry.sessionBus, env, compositor, ready,
+                                std::chrono::seconds(60), error)) {
         return false;
+    }
+    if (findBy == FindBy::KWinScript) {
+        kwin = std::make_unique<CKWinScript>(
+            x.ClientEnvironment(), x.Server().Folder() + "/" + entry.name + ".log", runtimeDir);
+        return true;
     }
     // Its background is drawn in one go, but give it a moment to settle before it is kept.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -50,6 +59,7 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
 
 void CNestedWaylandSession::Stop()
 {
+    kwin.reset();
     compositor.Stop();
     x.Stop();
     RemovePrivateFolder(runtimeDir);
@@ -92,18 +102,36 @@ bool CNestedWaylandSession::ChangedArea(int& areaLeft, int& areaTop, int& areaWi
     return true;
 }
 
-bool CNestedWaylandSession::WaitForWindow(const std::string& /*title*/,
-                                          std::chrono::milliseconds timeout, CProcess* owner)
+bool CNestedWaylandSession::Locate(const std::string& title)
 {
+    if (kwin != nullptr) {
+        CKWinScript::Window window;
+        if (!kwin->Find(title, window) || window.width <= 0) {
+            return false;
+        }
+        left = window.left;
+        top = window.top;
+        width = window.width;
+        height = window.height;
+        windowClass = window.windowClass;
+        return true;
+    }
     // The window shows black where nothing is drawn yet, over a background that is nowhere
     // black (and that mutter does not redraw the same to the last bit): as soon as it is mapped,
     // the window is where the output has turned black.
+    return ChangedArea(left, top, width, height) && width >= 640 && height >= 480;
+}
+
+bool CNestedWaylandSession::WaitForWindow(const std::string& title,
+                                          std::chrono::milliseconds timeout, CProcess* owner)
+{
+    followedTitle = title;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (owner != nullptr && !owner->Running()) {
             return false;
         }
-        if (ChangedArea(left, top, width, height) && width >= 640 && height >= 480) {
+        if (Locate(title)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -113,6 +141,10 @@ bool CNestedWaylandSession::WaitForWindow(const std::string& /*title*/,
 
 bool CNestedWaylandSession::WindowSize(int& areaWidth, int& areaHeight)
 {
+    // KWin is asked again; the black area cannot be measured again once the window draws.
+    if (kwin != nullptr && !Locate(followedTitle)) {
+        return false;
+    }
     areaWidth = width;
     areaHeight = height;
     return width > 0;
@@ -138,9 +170,13 @@ void CNestedWaylandSession::RequestClose()
     x.PressShortcut(left + width / 2, top + height / 2, {"Alt_L", "F4"});
 }
 
-bool CNestedWaylandSession::WindowClass(std::string& /*name*/)
+bool CNestedWaylandSession::WindowClass(std::string& name)
 {
-    return false;
+    if (kwin == nullptr || !Locate(followedTitle)) {
+        return false;
+    }
+    name = windowClass;
+    return true;
 }
 
 bool CNestedWaylandSession::KillServer()

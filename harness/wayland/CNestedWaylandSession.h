@@ -1,18 +1,21 @@
 // A desktop's Wayland compositor (a NestedWayland entry of the window manager table: GNOME's
-// mutter) as a native Wayland desktop for the program: nested in a private X display (Xvfb), so
-// that its output, the screen the user sees, can be read from there. The program connects with
-// WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL opens its window through
-// its Wayland driver. A Wayland window's title is not visible from outside the compositor: the
-// followed window is the area of the compositor's output that turned black (a new window's undrawn
-// contents) since it started, which must be the program's only window.
+// mutter, KDE's KWin) as a native Wayland desktop for the program: nested in a private X display
+// (Xvfb), so that its output, the screen the user sees, can be read from there. The program
+// connects with WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL opens its
+// window through its Wayland driver. A Wayland window's title is not visible from outside the
+// compositor: the followed window is found as the entry says, either as the area of the output
+// that turned black (a new window's undrawn contents) since it started, which must be the
+// program's only window, or by asking KWin.
 #pragma once
 
 #include "CDisplaySession.h"
 #include "CImage.h"
+#include "CKWinScript.h"
 #include "CProcess.h"
 #include "CXSession.h"
 #include "WindowManager.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +31,8 @@ public:
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
-    // Waits until a window of 640 x 480 or more shows in the compositor's output.
+    // Waits until the window shows in the compositor's output: a black area of 640 x 480 or more,
+    // or KWin's window with this title.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
     bool WindowSize(int& width, int& height) override;
@@ -36,17 +40,23 @@ public:
     bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // Alt+F4 into the compositor, as a user closes the focused window.
     void RequestClose() override;
-    // The app_id is not visible from outside: false.
+    // The app_id, as KWin tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
 
 private:
+    // Finds the window as the entry says, and keeps its place.
+    bool Locate(const std::string& title);
     // The bounds of what is black now and was not when the output started.
     bool ChangedArea(int& left, int& top, int& width, int& height);
 
     CXSession x;
     CProcess compositor;
     std::string runtimeDir;
+    FindBy findBy = FindBy::NewBlackArea;
+    std::unique_ptr<CKWinScript> kwin; // where KWin is asked
+    std::string followedTitle;
+    std::string windowClass;
     CImage empty; // the compositor's output before any window
     int left = 0;
     int top = 0;

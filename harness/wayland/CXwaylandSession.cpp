@@ -1,40 +1,13 @@
 // A desktop's Wayland compositor, headless, with Xwayland.
 #include "CXwaylandSession.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 constexpr const char* kSocket = "mandelbrot-wayland";
-
-// Replaces program (a name found in PATH) by a copy of it in folder, under the same name, which
-// the program may read. A copy carries no file capabilities.
-bool CopyExecutable(std::string& program, const std::string& folder, std::string& error)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream directories(path != nullptr ? path : "/usr/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        const std::filesystem::path found = std::filesystem::path(directory) / program;
-        std::error_code failed;
-        if (!std::filesystem::is_regular_file(found, failed)) {
-            continue;
-        }
-        const std::string copy = folder + "/" + program;
-        std::filesystem::copy_file(found, copy, failed);
-        if (failed) {
-            break;
-        }
-        program = copy;
-        return true;
-    }
-    error = "cannot copy " + program + " (is it installed?)";
-    return false;
-}
 
 } // namespace
 

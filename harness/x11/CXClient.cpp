@@ -467,22 +467,17 @@ namespace {
 // to seconds, so each wait below allows 10 s.
 constexpr auto kWindowManagerTimeout = std::chrono::seconds(10);
 
-// Whether done() holds within kWindowManagerTimeout, asked every 20 ms; stop() gives up early.
-template <typename Done, typename Stop> bool PollUntil(Done done, Stop stop)
+// Whether done() holds within kWindowManagerTimeout, asked every 20 ms.
+template <typename Done> bool PollUntil(Done done)
 {
     const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
     while (!done()) {
-        if (stop() || std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-template <typename Done> bool PollUntil(Done done)
-{
-    return PollUntil(done, [] { return false; });
 }
 
 } // namespace
