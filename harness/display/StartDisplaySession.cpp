@@ -29,6 +29,14 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
         error = "no window manager named " + windowManager;
         return nullptr;
     }
+    // From outside, a nested compositor's window can be closed only by the compositor's shortcut;
+    // every other display takes the window manager's own close request.
+    const CloseBy closes =
+        entry->display == DisplayKind::NestedWayland ? CloseBy::ShortcutAltF4 : CloseBy::Request;
+    if (entry->close != closes) {
+        error = std::string(entry->name) + ": its display cannot close a window that way";
+        return nullptr;
+    }
     switch (entry->display) {
     case DisplayKind::X11:
         return Started<CXSession>(*entry, error);

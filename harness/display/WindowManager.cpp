@@ -1,6 +1,8 @@
 // The table of window managers and compositors.
 #include "WindowManager.h"
 
+#include "CProcess.h"
+
 // The compositors' outputs, and Xvfb's screen, are 1024 x 768: the program's 640 x 480 window fits
 // whole with its frame. (A function's static, so that other static tables may use it.)
 const std::vector<WindowManager>& WindowManagers()
@@ -95,10 +97,11 @@ std::vector<std::string> Packages(const WindowManager& windowManager)
     return packages;
 }
 
-std::vector<std::string> CommandLine(const WindowManager& windowManager,
-                                     const std::vector<std::pair<std::string, std::string>>& values)
+bool CommandLine(const WindowManager& windowManager,
+                 const std::vector<std::pair<std::string, std::string>>& values,
+                 const std::string& folder, std::vector<std::string>& argv, std::string& error)
 {
-    std::vector<std::string> argv = windowManager.command;
+    argv = windowManager.command;
     for (auto& word : argv) {
         for (const auto& [key, value] : values) {
             if (word == "{" + key + "}") {
@@ -106,5 +109,5 @@ std::vector<std::string> CommandLine(const WindowManager& windowManager,
             }
         }
     }
-    return argv;
+    return !windowManager.copyExecutable || CopyExecutable(argv.at(0), folder, error);
 }

@@ -58,7 +58,9 @@ const WindowManager* FindWindowManager(const std::string& name);
 const std::vector<WindowManager>& WindowManagers();
 // The packages the entry needs, D-Bus's daemon included where it has a session bus of its own.
 std::vector<std::string> Packages(const WindowManager& windowManager);
-// The command line with its placeholders ({name}) replaced by the values given.
-std::vector<std::string>
-CommandLine(const WindowManager& windowManager,
-            const std::vector<std::pair<std::string, std::string>>& values);
+// The command line to start the entry with: its placeholders ({name}) replaced by the values
+// given, and, where the entry says so, its executable by a copy in folder. False, with the reason
+// in error, if the copy cannot be made.
+bool CommandLine(const WindowManager& windowManager,
+                 const std::vector<std::pair<std::string, std::string>>& values,
+                 const std::string& folder, std::vector<std::string>& argv, std::string& error);

@@ -251,3 +251,17 @@ bool CopyExecutable(std::string& program, const std::string& folder, std::string
     error = "cannot copy " + program + " (is it installed?)";
     return false;
 }
+
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+               CProcess* process, std::chrono::milliseconds every)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!ready()) {
+        if ((process != nullptr && !process->Running()) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(every);
+    }
+    return true;
+}

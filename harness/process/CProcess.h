@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,6 +69,11 @@ std::string TailOfFile(const std::string& path);
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
 // Removes such a folder with all it holds, if there is one, and clears its name.
 void RemovePrivateFolder(std::string& folder);
+// Asks ready() every `every` until it holds (true), or until the timeout has passed or process,
+// if one is given, has exited (false).
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+               CProcess* process, std::chrono::milliseconds every);
+
 // Replaces program (a name found in PATH) by a copy of it in folder, under the same name, which
 // the program may read. A copy carries no file capabilities.
 bool CopyExecutable(std::string& program, const std::string& folder, std::string& error);

@@ -19,11 +19,6 @@ CNestedWaylandSession::~CNestedWaylandSession()
 
 bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error)
 {
-    if (entry.display != DisplayKind::NestedWayland || entry.close != CloseBy::ShortcutAltF4) {
-        // Nothing outside the compositor can ask it to close a window but its shortcut.
-        error = std::string(entry.name) + " is not a nested compositor closed by Alt+F4";
-        return false;
-    }
     if (!x.Start("none", error) || !MakePrivateFolder("nested", runtimeDir, error)) {
         return false;
     }
@@ -32,22 +27,21 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     env.insert(env.end(), entry.env.begin(), entry.env.end());
     // Ready once its socket exists and, where the window is found by its colour, its output
     // shows on the X display; the output is read then, before any client has a window.
-    findBy = entry.findBy;
     const std::string socket = runtimeDir + "/" + kSocket;
     const auto ready = [&] {
         return std::filesystem::exists(socket) &&
-               (findBy != FindBy::NewBlackArea ||
+               (entry.findBy != FindBy::NewBlackArea ||
                 (x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) &&
                  empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] != 0));
     };
-    std::vector<std::string> argv =
-        CommandLine(entry, {{"socket", kSocket}, {"display", x.DisplayName()}});
-    if ((entry.copyExecutable && !CopyExecutable(argv[0], runtimeDir, error)) ||
+    std::vector<std::string> argv;
+    if (!CommandLine(entry, {{"socket", kSocket}, {"display", x.DisplayName()}}, runtimeDir, argv,
+                     error) ||
         !x.Server().StartClient(entry.name, argv, entry.sessionBus, env, compositor, ready,
                                 std::chrono::seconds(60), error)) {
         return false;
     }
-    if (findBy == FindBy::KWinScript) {
+    if (entry.findBy == FindBy::KWinScript) {
         kwin = std::make_unique<CKWinScript>(
             x.ClientEnvironment(), x.Server().Folder() + "/" + entry.name + ".log", runtimeDir);
         return true;
@@ -126,17 +120,7 @@ bool CNestedWaylandSession::WaitForWindow(const std::string& title,
                                           std::chrono::milliseconds timeout, CProcess* owner)
 {
     followedTitle = title;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (owner != nullptr && !owner->Running()) {
-            return false;
-        }
-        if (Locate(title)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitUntil([&] { return Locate(title); }, timeout, owner, std::chrono::milliseconds(50));
 }
 
 bool CNestedWaylandSession::WindowSize(int& areaWidth, int& areaHeight)

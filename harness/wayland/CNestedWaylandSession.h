@@ -53,7 +53,6 @@ private:
     CXSession x;
     CProcess compositor;
     std::string runtimeDir;
-    FindBy findBy = FindBy::NewBlackArea;
     std::unique_ptr<CKWinScript> kwin; // where KWin is asked
     std::string followedTitle;
     std::string windowClass;

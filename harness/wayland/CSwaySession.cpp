@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -71,7 +70,10 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    std::vector<std::string> argv = CommandLine(windowManager, {{"config", config}});
+    std::vector<std::string> argv;
+    if (!CommandLine(windowManager, {{"config", config}}, runtimeDir, argv, error)) {
+        return false;
+    }
     if (asRoot) {
         argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
@@ -82,13 +84,7 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
     }
 
     // sway is ready once both its Wayland socket and its IPC socket exist.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (displayName.empty() || ipcSocket.empty()) {
-        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = "sway did not start (is the sway package installed?)\n" + TailOfFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto socketsExist = [this] {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(runtimeDir, ignored)) {
             const std::string name = entry.path().filename().string();
@@ -101,6 +97,12 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
                 ipcSocket = entry.path().string();
             }
         }
+        return !displayName.empty() && !ipcSocket.empty();
+    };
+    if (!WaitUntil(socketsExist, std::chrono::seconds(30), &compositor,
+                   std::chrono::milliseconds(20))) {
+        error = "sway did not start (is the sway package installed?)\n" + TailOfFile(log);
+        return false;
     }
     return true;
 }
@@ -171,15 +173,8 @@ bool CSwaySession::WaitForWindow(const std::string& title, std::chrono::millisec
                                  CProcess* owner)
 {
     followedTitle = title;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!Locate(followed)) {
-        if ((owner != nullptr && !owner->Running()) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil([this] { return Locate(followed); }, timeout, owner,
+                     std::chrono::milliseconds(20));
 }
 
 bool CSwaySession::WindowSize(int& width, int& height)

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -36,12 +35,11 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     }
     std::filesystem::permissions(session, std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
-    std::vector<std::string> argv = CommandLine(entry, {{"socket", kSocket}, {"session", session}});
-    if (entry.copyExecutable && !CopyExecutable(argv[0], runtimeDir, error)) {
+    std::vector<std::string> argv;
+    if (!CommandLine(entry, {{"socket", kSocket}, {"session", session}}, runtimeDir, argv, error)) {
         return false;
     }
     argv.insert(argv.begin(), {"dbus-run-session", "--"});
-    SetCloseBy(entry.close);
     const std::string name = entry.name;
     const std::string log = runtimeDir + "/" + name + ".log";
     CProcess::Options options;
@@ -55,13 +53,10 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
         error = "cannot start " + name;
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(environmentFile)) {
-        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = name + " did not start its session\n" + TailOfFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WaitUntil([&] { return std::filesystem::exists(environmentFile); },
+                   std::chrono::seconds(60), &compositor, std::chrono::milliseconds(50))) {
+        error = name + " did not start its session\n" + TailOfFile(log);
+        return false;
     }
     if (!ReadSessionEnvironment(environmentFile, error)) {
         error += "\n" + TailOfFile(log);
@@ -69,12 +64,10 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     }
     // Xwayland may start only when its first client connects; give it the time a start takes.
     std::string attachError;
-    while (!Attach(xDisplay, xAuthority, attachError)) {
-        if (!compositor.Running() || std::chrono::steady_clock::now() >= deadline) {
-            error = attachError + "\n" + TailOfFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!WaitUntil([&] { return Attach(xDisplay, xAuthority, attachError); },
+                   std::chrono::seconds(60), &compositor, std::chrono::milliseconds(200))) {
+        error = attachError + "\n" + TailOfFile(log);
+        return false;
     }
     return true;
 }

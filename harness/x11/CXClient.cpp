@@ -20,8 +20,6 @@ int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/)
     return 0;
 }
 
-constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
-
 int MaskShift(unsigned long mask)
 {
     int shift = 0;
@@ -102,14 +100,11 @@ CXClient::~CXClient()
     Disconnect();
 }
 
-bool CXClient::Connect(const std::string& display, const std::string& cookie, std::string& error)
+bool CXClient::Connect(const std::string& display, const std::string& authority, std::string& error)
 {
-    // The cookie is presented directly, whatever XAUTHORITY says.
-    XSetAuthorization(const_cast<char*>(kCookieName), static_cast<int>(sizeof kCookieName - 1),
-                      const_cast<char*>(cookie.data()), static_cast<int>(cookie.size()));
-    x->display = XOpenDisplay(display.c_str());
-    XSetAuthorization(nullptr, 0, nullptr, 0);
+    x->display = OpenAsClient(display, authority);
     displayName = display;
+    authorityFile = authority;
     rootless = false;
     return Opened(error);
 }
@@ -263,15 +258,8 @@ bool CXClient::WaitForWindow(const std::string& title, std::chrono::milliseconds
 {
     followedTitle = title;
     followed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (Current() == 0) {
-        if ((owner != nullptr && !owner->Running()) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil([this] { return Current() != 0; }, timeout, owner,
+                     std::chrono::milliseconds(20));
 }
 
 bool CXClient::WindowExists()
@@ -423,15 +411,10 @@ void CXClient::SendInput(int events)
 
 void CXClient::RequestClose()
 {
-    Area area;
-    if (!Placement(area)) {
-        return;
-    }
-    if (closeBy == CloseBy::ShortcutAltF4) {
-        PressShortcut(area.left + area.width / 2, area.top + area.height / 2, {"Alt_L", "F4"});
-    } else {
+    const XWindowId window = Current();
+    if (window != 0) {
         // The request comes from the user, through a pager or taskbar (source 2).
-        SendToWindowManager(area.window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+        SendToWindowManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "CDisplaySession.h"
 #include "CImage.h"
-#include "WindowManager.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,10 +21,9 @@ public:
     CXClient();
     ~CXClient() override;
 
-    // Connects to a server of our own, presenting its cookie directly.
-    bool Connect(const std::string& display, const std::string& cookie, std::string& error);
-    // Connects as a client whose XAUTHORITY is authority ("" for none) does, to an X server that
-    // runs already: a Wayland compositor's Xwayland, whose window manager is the compositor.
+    // Connects as a client whose XAUTHORITY is authority ("" for none) does.
+    bool Connect(const std::string& display, const std::string& authority, std::string& error);
+    // The same, to a Wayland compositor's Xwayland, whose window manager is the compositor.
     // Xwayland is rootless: the screen cannot be read as a whole there, so the window itself is
     // read.
     bool Attach(const std::string& display, const std::string& authority, std::string& error);
@@ -38,7 +36,7 @@ public:
     // Whether a compositing manager runs (it owns the selection _NET_WM_CM_S<screen>).
     bool HasCompositingManager();
 
-    // DISPLAY and XAUTHORITY as given to Attach.
+    // DISPLAY and XAUTHORITY as given to Connect or Attach.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
     // Waits for a window with this title and follows it from then on: the operations below act
     // on it. SDL replaces its window when it switches it to OpenGL, so a window that disappears
@@ -64,10 +62,9 @@ public:
     // Moves the pointer to (left, top) of the screen, gives the window there the keyboard, and
     // presses the keys together, then releases them, as a user's shortcut does ("Alt_L", "F4").
     void PressShortcut(int left, int top, std::initializer_list<const char*> keys);
-    // Asks for the followed window's close as the window manager's entry says: its close
-    // request (_NET_CLOSE_WINDOW, as its close button sends it) or Alt+F4 over the window.
+    // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
+    // button does.
     void RequestClose() override;
-    void SetCloseBy(CloseBy how) { closeBy = how; }
     bool WindowClass(std::string& name) override;
     // Top-level windows the window manager put into a frame since the connection was made.
     int WindowsManaged() override;
@@ -118,6 +115,5 @@ private:
     std::string followedTitle;
     XWindowId followed = 0;
     bool rootless = false;
-    CloseBy closeBy = CloseBy::Request;
     int managed = 0;
 };

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -79,7 +78,6 @@ void CXServer::Stop()
     RemovePrivateFolder(folder);
     displayName.clear();
     authorityFile.clear();
-    cookie.clear();
     sessionBus.clear();
 }
 
@@ -89,7 +87,9 @@ bool CXServer::StartWindowManager(const WindowManager& entry, const std::functio
     if (entry.command.empty()) {
         return true; // a bare X server
     }
-    return StartClient(entry.name, entry.command, entry.sessionBus, entry.env, windowManager, ready,
+    std::vector<std::string> argv;
+    return CommandLine(entry, {{"display", displayName}}, folder, argv, error) &&
+           StartClient(entry.name, argv, entry.sessionBus, entry.env, windowManager, ready,
                        std::chrono::seconds(60), error);
 }
 
@@ -127,16 +127,8 @@ bool CXServer::StartClient(const std::string& name, std::vector<std::string> arg
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool started = process.Start(argv, options);
-    while (started && !ready()) {
-        if (!process.Running() || std::chrono::steady_clock::now() >= deadline) {
-            started = false;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!started) {
+    if (!process.Start(argv, options) ||
+        !WaitUntil(ready, timeout, &process, std::chrono::milliseconds(50))) {
         error = name + " did not start (is it installed?)\n" + TailOfFile(log);
         return false;
     }
@@ -161,7 +153,7 @@ bool CXServer::WriteAuthority(std::string& error)
 {
     // 16 random bytes, the cookie of MIT-MAGIC-COOKIE-1. One wildcard entry serves every client:
     // it matches any host and display number, and Xvfb accepts the cookies of all entries.
-    cookie.assign(16, '\0');
+    std::string cookie(16, '\0');
     if (getrandom(cookie.data(), cookie.size(), 0) != static_cast<ssize_t>(cookie.size())) {
         error = "cannot get random bytes for the display's cookie";
         return false;

@@ -45,7 +45,6 @@ public:
     const std::string& DisplayName() const { return displayName; }
     // The private authority file holding the cookie, the value for XAUTHORITY.
     const std::string& AuthorityFile() const { return authorityFile; }
-    const std::string& Cookie() const { return cookie; }
     // The session's private folder.
     const std::string& Folder() const { return folder; }
     // DISPLAY, XAUTHORITY and the session bus, where there is one: the environment of a client.
@@ -60,6 +59,5 @@ private:
     std::string displayName;
     std::string folder;
     std::string authorityFile;
-    std::string cookie;
     std::string sessionBus;
 };

@@ -13,8 +13,7 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return false;
     }
     manager = &windowManager;
-    SetCloseBy(windowManager.close);
-    return server.Start(error) && Connect(server.DisplayName(), server.Cookie(), error) &&
+    return server.Start(error) && Connect(server.DisplayName(), server.AuthorityFile(), error) &&
            server.StartWindowManager(
                windowManager, [this] { return HasWindowManager(); }, error);
 }
