@@ -51,6 +51,11 @@ public:
     }
 };
 
+// The double nearest to 0.7, as the picture takes it. Held in a double object: where the compiler
+// evaluates in extended precision (GCC on the x87 in standard C++ mode), the literal 0.7 itself
+// may carry 64 bits until it is stored, and a cast of it to long double would keep them.
+constexpr double kSeven = 0.7;
+
 struct PixelCase {
     int col;
     int row;
@@ -126,9 +131,9 @@ TYPED_TEST_SUITE(Arithmetic, NumberTypes, TypeNames);
 TYPED_TEST(Arithmetic, ViewMapping)
 {
     auto& p = this->picture;
-    EXPECT_EQ(ToLongDouble(p.RealPart(320)), -static_cast<long double>(0.7));
-    EXPECT_EQ(ToLongDouble(p.RealPart(0)), -2 - static_cast<long double>(0.7));
-    EXPECT_EQ(ToLongDouble(p.RealPart(480)), 1 - static_cast<long double>(0.7));
+    EXPECT_EQ(ToLongDouble(p.RealPart(320)), -static_cast<long double>(kSeven));
+    EXPECT_EQ(ToLongDouble(p.RealPart(0)), -2 - static_cast<long double>(kSeven));
+    EXPECT_EQ(ToLongDouble(p.RealPart(480)), 1 - static_cast<long double>(kSeven));
     EXPECT_EQ(p.ImagPart(0), -1.5);
     EXPECT_EQ(p.ImagPart(240), 0.0);
     EXPECT_EQ(p.ImagPart(479), 1.49375);
@@ -166,7 +171,8 @@ TYPED_TEST(Arithmetic, Column432KeepsTheDoubleSeven)
 {
     auto& p = this->picture;
     EXPECT_EQ(ToLongDouble(p.RealPart(432)), std::ldexp(819.0L, -64));
-    const double inDouble = static_cast<double>(432 - 320) * 4 / 640 - 0.7;
+    const double scaled = static_cast<double>(432 - 320) * 4 / 640;
+    const double inDouble = scaled - kSeven;
     EXPECT_EQ(inDouble, 0.0);
     TypeParam zero;
     Set(zero, 0);

@@ -45,14 +45,15 @@ struct Platform {
     std::chrono::seconds windowTimeout = kWindowAppearsWithin;
     // Pixels, in reading order, that must be drawn before the frame is read back.
     std::size_t drawn = 2 * 640;
-    // The longest a present may take there, for the bound on drawing them. Emulated, a present
-    // takes 130-200 ms under qemu on a quiet machine (arm64), up to 520 ms on a loaded one (armhf,
-    // beside a full pass), and about 5 ms under Wine; natively about 1.5 ms.
-    std::chrono::milliseconds presentBound{5};
     const char* desktopEntry = nullptr; // the entry the window must match, if any
     // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
     std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
 };
+
+// A pass that draws does not stall: the window changes at least this often, however busy the
+// machine (a present takes up to a few seconds emulated on a loaded one); read once a second.
+constexpr std::chrono::minutes kStall{3};
+constexpr std::chrono::seconds kLookEvery{1};
 
 // The native program on a desktop, run by the desktops stage: its window must match the desktop
 // entry, where the display shows what a dock would match it by.
@@ -99,7 +100,6 @@ Platform Windows()
     row.env = {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
     row.newline = "\r\n";
     row.windowTimeout = std::chrono::minutes(3);
-    row.presentBound = std::chrono::milliseconds(20);
     return row;
 }
 
@@ -118,7 +118,7 @@ std::uint32_t SwappedOnScreen(std::uint32_t rgb)
 // A Linux build for another CPU under qemu on openbox, run by the stage named after the CPU
 // ("Arm64": arm64, MANDELBROT_ARM64_EXE), with Debian's libraries for it: multiarch packages (no
 // binfmt, no -L: the loader comes from there too), or a sysroot named by QEMU_LD_PREFIX. Starting
-// and presenting take much longer emulated (3 minutes for the window, up to 600 ms a present).
+// and presenting take much longer emulated (3 minutes for the window).
 Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
                   std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr)
 {
@@ -133,18 +133,20 @@ Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
     row.launcher = {qemu};
     row.windowTimeout = std::chrono::minutes(3);
     row.drawn = drawn;
-    row.presentBound = std::chrono::milliseconds(600);
     row.shownAs = shownAs;
     return row;
 }
 
 const std::vector<Platform> kPlatforms = {
     Windows(),
-    // arm64 checks its first 64 pixels, the others their whole first row.
-    Emulated("Arm64", "qemu-aarch64", 64),
-    Emulated("I386", "qemu-i386", 640),
-    Emulated("Armhf", "qemu-arm", 640),
-    Emulated("S390x", "qemu-s390x", 640, SwappedOnScreen),
+    // Emulated, a present takes 130-600 ms, so the qemu rows check the first 160 pixels: the
+    // first row's colour changes at column 143, so they show both of its colours. (The picture's
+    // arithmetic on each CPU is checked pixel by pixel without a window, and its colours through
+    // SDL's read-back.)
+    Emulated("Arm64", "qemu-aarch64", 160),
+    Emulated("I386", "qemu-i386", 160),
+    Emulated("Armhf", "qemu-arm", 160),
+    Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
     Sway(),
     Installed(),
     // The desktops most Linux users run, on X11: GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's
@@ -285,18 +287,30 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     // colour, everything before it has been drawn. (Its colour, not merely "not black": before its
     // first present the window may show anything, the blue that is black here included.)
     const std::size_t last = platform.drawn - 1;
-    // Drawing starts once the renderer is set up (3 minutes, as for the window), then every pixel
-    // costs one present.
-    const auto bound = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::minutes(3) + platform.presentBound * static_cast<int>(platform.drawn));
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    // However long the drawing takes (a busy machine slows an emulated one many times over), the
+    // program must go on drawing: the window's pixels change within kStall of the last change
+    // (or of the window appearing, for setting up the renderer).
+    auto changed = std::chrono::steady_clock::now();
+    auto looked = changed;
+    CImage before;
+    CImage frame;
     std::uint32_t rgb = 0;
     while (!session->ReadPixel(static_cast<int>(last % 640), static_cast<int>(last / 640), rgb) ||
            rgb != picture.rgb[last]) {
         ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            FAIL() << "pixel " << last << " did not show its colour within " << bound.count()
-                   << " s; it shows 0x" << std::hex << rgb;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - looked >= kLookEvery) {
+            looked = now;
+            if (session->ReadPixels(frame) && frame.rgb != before.rgb) {
+                changed = now;
+                std::swap(before, frame);
+            } else if (now - changed >= kStall) {
+                FAIL() << "the pass stopped: the window did not change for "
+                       << std::chrono::duration_cast<std::chrono::seconds>(now - changed).count()
+                       << " s; " << CompareDrawnPart(before, picture, black).drawn << " of "
+                       << platform.drawn << " pixels drawn, pixel " << last << " shows 0x"
+                       << std::hex << rgb;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

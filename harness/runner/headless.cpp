@@ -28,7 +28,7 @@ void OnSignal(int sig)
 
 void InstallSignalHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {

@@ -13,9 +13,9 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return false;
     }
     manager = &windowManager;
+    const auto managed = [this] { return HasWindowManager(); };
     return server.Start(error) && Connect(server.DisplayName(), server.AuthorityFile(), error) &&
-           server.StartWindowManager(
-               windowManager, [this] { return HasWindowManager(); }, error);
+           server.StartWindowManager(windowManager, managed, error);
 }
 
 bool CXSession::Start(const std::string& windowManager, std::string& error)

@@ -44,8 +44,10 @@ cross_sysroot() { echo "$cross_cache/sysroot-$1"; }
 ensure_sysroot() {
     local arch="$1" sysroot
     sysroot="$(cross_sysroot "$arch")"
-    local wanted=("${cross_libraries[@]}" libc6-dev libstdc++6)
-    [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" = "${wanted[*]}" ] && return 0
+    # The list names the layout too, so that a sysroot unpacked before it was merged is made again.
+    local wanted=("${cross_libraries[@]}" libc6-dev libstdc++6) layout="merged-usr"
+    [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" = "$layout ${wanted[*]}" ] &&
+        return 0
     local apt="$cross_cache/apt-$arch" started=$SECONDS sources
     rm -rf "$apt" "$sysroot"
     mkdir -p "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$sysroot"
@@ -71,10 +73,28 @@ ensure_sysroot() {
     for deb in "$apt/cache/archives/"*.deb; do
         dpkg-deb -x "$deb" "$sysroot"
     done
-    echo "${wanted[*]}" >"$sysroot/.packages"
+    merge_usr "$sysroot"
+    echo "$layout ${wanted[*]}" >"$sysroot/.packages"
     echo "$arch sysroot: $(ls "$apt/cache/archives/"*.deb | wc -l) packages unpacked in" \
         "$((SECONDS - started)) s ($sysroot)"
     rm -rf "$apt"
+}
+
+# merge_usr DIR: DIR's /bin, /sbin and /lib* as links into /usr, the layout of Debian 12 and later
+# systems (where a merged-/usr libc6 ships its loader in /usr/lib only, but programs name it by
+# /lib/ld64.so.1), whichever layout the unpacked packages had.
+merge_usr() {
+    local dir="$1" top
+    for top in bin sbin lib lib32 lib64 libx32; do
+        if [ -d "$dir/$top" ] && [ ! -L "$dir/$top" ]; then
+            mkdir -p "$dir/usr/$top"
+            cp -a "$dir/$top/." "$dir/usr/$top/"
+            rm -rf "${dir:?}/$top"
+        fi
+        if [ -d "$dir/usr/$top" ] && [ ! -e "$dir/$top" ]; then
+            ln -s "usr/$top" "$dir/$top"
+        fi
+    done
 }
 
 # cross_cmake_args ARCH SOURCE: the configure arguments of a build for ARCH from SOURCE.
