@@ -13,9 +13,9 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return false;
     }
     manager = &windowManager;
-    const auto managed = [this] { return HasWindowManager(); };
+    const auto hasWindowManager = [this] { return HasWindowManager(); };
     return server.Start(error) && Connect(server.DisplayName(), server.AuthorityFile(), error) &&
-           server.StartWindowManager(windowManager, managed, error);
+           server.StartWindowManager(windowManager, hasWindowManager, error);
 }
 
 bool CXSession::Start(const std::string& windowManager, std::string& error)

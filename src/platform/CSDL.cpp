@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CSDL sdl;
 
@@ -19,14 +20,24 @@ void CSDL::Error(const char* label)
 
 void CSDL::Init(std::uint32_t flags)
 {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr || *asked == '\0') {
+        asked = SDL_getenv("SDL_VIDEODRIVER");
+    }
+    const bool anyDriver = (flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0');
     if (SDL_Init(flags) != 0) {
+        // With no driver asked for, SDL tried every one it has: there is no display. (SDL 2 falls
+        // back to an invisible driver instead, below; SDL 3, under SDL 2's interface, fails here.)
+        if (anyDriver) {
+            const std::string reason = SDL_GetError();
+            SDL_SetError("No display found (%s); check DISPLAY or WAYLAND_DISPLAY", reason.c_str());
+        }
         Error("CSDL::Init");
     }
     // Where no display answers, SDL falls back by itself to a video driver that shows nothing and
     // never receives a close: the program would draw unseen and wait forever. That is a failed
     // start, unless such a driver was asked for through SDL_VIDEODRIVER.
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if ((flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0')) {
+    if (anyDriver) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver != nullptr &&
             (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -57,6 +68,16 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, std::int32_t index, std::
 {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
     if (renderer == nullptr) {
+        Error("CSDL::CreateRenderer");
+    }
+    // SDL 3, under SDL 2's interface, answers a request for an accelerated renderer with its
+    // software one where there is no other (its dummy and offscreen drivers): that is the failure
+    // SDL 2 reports itself.
+    SDL_RendererInfo info{};
+    if ((flags & SDL_RENDERER_ACCELERATED) != 0 && (SDL_GetRendererInfo(renderer, &info) != 0 ||
+                                                    (info.flags & SDL_RENDERER_ACCELERATED) == 0)) {
+        SDL_SetError("No accelerated renderer here (SDL offered \"%s\")",
+                     info.name != nullptr ? info.name : "none");
         Error("CSDL::CreateRenderer");
     }
     return renderer;
