@@ -3,6 +3,58 @@
 
 #include "CProcess.h"
 
+#include <utility>
+
+namespace {
+
+// An entry under construction: its name, command line and packages, then only what differs from
+// the defaults most desktops share, each said by name.
+struct Entry : WindowManager {
+    Entry(const char* name_, std::vector<std::string> command_, std::vector<std::string> packages_)
+    {
+        name = name_;
+        command = std::move(command_);
+        packages = std::move(packages_);
+    }
+    Entry& RunsAs(DisplayKind kind)
+    {
+        display = kind;
+        return *this;
+    }
+    Entry& NoSessionBus()
+    {
+        sessionBus = false;
+        return *this;
+    }
+    Entry& DoesNotComposite()
+    {
+        composites = false;
+        return *this;
+    }
+    Entry& ClosedBy(CloseBy way)
+    {
+        close = way;
+        return *this;
+    }
+    Entry& Environment(std::vector<std::pair<std::string, std::string>> values)
+    {
+        env = std::move(values);
+        return *this;
+    }
+    Entry& RunFromACopy()
+    {
+        copyExecutable = true;
+        return *this;
+    }
+    Entry& FoundBy(FindBy way)
+    {
+        findBy = way;
+        return *this;
+    }
+};
+
+} // namespace
+
 // The compositors' outputs, and Xvfb's screen, are 1024 x 768: the program's 640 x 480 window fits
 // whole with its frame. (A function's static, so that other static tables may use it.)
 const std::vector<WindowManager>& WindowManagers()
@@ -10,70 +62,58 @@ const std::vector<WindowManager>& WindowManagers()
     using Kind = DisplayKind;
     static const std::vector<WindowManager> kWindowManagers = {
         // A bare X server, and openbox: neither composites nor needs a session bus.
-        {"none", {}, {}, Kind::X11, false, false},
-        {"openbox", {"openbox", "--sm-disable"}, {"openbox"}, Kind::X11, false, false},
+        Entry("none", {}, {}).NoSessionBus().DoesNotComposite(),
+        Entry("openbox", {"openbox", "--sm-disable"}, {"openbox"})
+            .NoSessionBus()
+            .DoesNotComposite(),
         // The window managers of GNOME, KDE, Cinnamon (Linux Mint), Xfce and MATE on X11, each
         // its desktop's compositing manager too. muffin and marco abort at start without their
         // settings daemons' schemas.
-        {"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {"mutter"}},
-        {"kwin_x11", {"kwin_x11", "--replace"}, {"kwin-x11"}},
-        {"muffin", {"muffin", "--replace", "--sm-disable"}, {"muffin", "cinnamon-settings-daemon"}},
-        {"xfwm4", {"xfwm4", "--replace", "--compositor=on"}, {"xfwm4"}},
-        {"marco",
-         {"marco", "--replace", "--sm-disable", "--composite"},
-         {"marco", "mate-settings-daemon-common"}},
+        Entry("mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {"mutter"}),
+        Entry("kwin_x11", {"kwin_x11", "--replace"}, {"kwin-x11"}),
+        Entry("muffin", {"muffin", "--replace", "--sm-disable"},
+              {"muffin", "cinnamon-settings-daemon"}),
+        Entry("xfwm4", {"xfwm4", "--replace", "--compositor=on"}, {"xfwm4"}),
+        Entry("marco", {"marco", "--replace", "--sm-disable", "--composite"},
+              {"marco", "mate-settings-daemon-common"}),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
-        {"mutter-xwayland",
-         {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768", "--wayland-display",
-          "{socket}", "--", "{session}"},
-         {"mutter", "xwayland"},
-         Kind::Xwayland},
-        {"kwin-xwayland",
-         {"kwin_wayland", "--virtual", "--xwayland", "--width", "1024", "--height", "768",
-          "--socket", "{socket}", "--exit-with-session", "{session}"},
-         {"kwin-wayland", "xwayland"},
-         Kind::Xwayland,
-         true,
-         true,
-         CloseBy::Request,
-         {},
-         true},
+        Entry("mutter-xwayland",
+              {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768",
+               "--wayland-display", "{socket}", "--", "{session}"},
+              {"mutter", "xwayland"})
+            .RunsAs(Kind::Xwayland),
+        Entry("kwin-xwayland",
+              {"kwin_wayland", "--virtual", "--xwayland", "--width", "1024", "--height", "768",
+               "--socket", "{socket}", "--exit-with-session", "{session}"},
+              {"kwin-wayland", "xwayland"})
+            .RunsAs(Kind::Xwayland)
+            .RunFromACopy(),
         // GNOME's and KDE's compositors nested in Xvfb, without Xwayland. SDL draws no title bar
         // on Wayland without libdecor's plugin, so a user closes the window with Alt+F4. KWin
         // without Plasma's shell shows a black desktop, the colour of an undrawn window, and draws
         // no frame without the Breeze plugin: it is asked where the window is.
-        {"mutter-nested",
-         {"mutter", "--wayland", "--nested", "--no-x11", "--wayland-display", "{socket}"},
-         {"mutter"},
-         Kind::NestedWayland,
-         true,
-         true,
-         CloseBy::ShortcutAltF4,
-         {{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}},
-         false,
-         FindBy::NewBlackArea},
-        {"kwin-nested",
-         {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width", "1024",
-          "--height", "768"},
-         {"kwin-wayland", "dbus-bin"},
-         Kind::NestedWayland,
-         true,
-         true,
-         CloseBy::ShortcutAltF4,
-         {},
-         true,
-         FindBy::KWinScript},
+        Entry("mutter-nested",
+              {"mutter", "--wayland", "--nested", "--no-x11", "--wayland-display", "{socket}"},
+              {"mutter"})
+            .RunsAs(Kind::NestedWayland)
+            .ClosedBy(CloseBy::ShortcutAltF4)
+            .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
+            .FoundBy(FindBy::NewBlackArea),
+        Entry("kwin-nested",
+              {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
+               "1024", "--height", "768"},
+              {"kwin-wayland", "dbus-bin"})
+            .RunsAs(Kind::NestedWayland)
+            .ClosedBy(CloseBy::ShortcutAltF4)
+            .RunFromACopy()
+            .FoundBy(FindBy::KWinScript),
         // A tiling Wayland compositor, headless, with the pixman renderer.
-        {"sway",
-         {"sway", "--config", "{config}"},
-         {"sway", "grim", "jq"},
-         Kind::Sway,
-         false,
-         true,
-         CloseBy::Request,
-         {{"WLR_BACKENDS", "headless"},
-          {"WLR_RENDERER", "pixman"},
-          {"WLR_LIBINPUT_NO_DEVICES", "1"}}},
+        Entry("sway", {"sway", "--config", "{config}"}, {"sway", "grim", "jq"})
+            .RunsAs(Kind::Sway)
+            .NoSessionBus()
+            .Environment({{"WLR_BACKENDS", "headless"},
+                          {"WLR_RENDERER", "pixman"},
+                          {"WLR_LIBINPUT_NO_DEVICES", "1"}}),
     };
     return kWindowManagers;
 }
