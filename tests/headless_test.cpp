@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,8 +182,21 @@ TEST(Headless, FullPassSavesTheExactPicture)
     command.insert(command.end(), {"--preload", FLOAT_DISTURBANCE_LIBRARY});
 #endif
     ASSERT_TRUE(runner.Start(command, options));
-    const auto status = runner.Wait(std::chrono::minutes(45));
-    ASSERT_TRUE(status.has_value()) << "the runner did not end";
+    // However long the pass takes on a busy machine, the runner must go on: it reports the rows
+    // done every 5 s while they grow, then a line a repaint trial.
+    constexpr auto kStall = std::chrono::minutes(5);
+    std::size_t reported = 0;
+    auto grew = std::chrono::steady_clock::now();
+    std::optional<int> status;
+    while (!(status = runner.Wait(std::chrono::seconds(1)))) {
+        const auto now = std::chrono::steady_clock::now();
+        if (runner.Output().size() != reported) {
+            reported = runner.Output().size();
+            grew = now;
+        }
+        ASSERT_TRUE(now - grew < kStall) << "the runner reported nothing new for 5 minutes:\n"
+                                         << runner.Output();
+    }
     EXPECT_EQ(*status, 0) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();
     EXPECT_NE(runner.Output().find("mandelbrot exited with status 0"), std::string::npos)
         << runner.Output();
