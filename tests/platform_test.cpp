@@ -69,10 +69,12 @@ Platform Desktop(const char* name, const char* windowManager,
 }
 
 // The native program on sway, a Wayland-only desktop: neither DISPLAY nor SDL_VIDEODRIVER, SDL
-// finds the Wayland display by itself. The window's app_id must match the desktop entry.
-Platform Sway()
+// finds the Wayland display by itself. The window's app_id must match the desktop entry. On a
+// scaled output the window must still be 640 x 480 in the desktop's units, and each of its pixels
+// an exact block of scale x scale device pixels (the session reads a block that is not as one).
+Platform Sway(const char* name, const char* windowManager)
 {
-    Platform row = Desktop("Wayland", "sway");
+    Platform row = Desktop(name, windowManager);
     row.stage = "wayland";
     row.exeVariable = "MANDELBROT_WAYLAND_EXE";
     return row;
@@ -147,7 +149,8 @@ const std::vector<Platform> kPlatforms = {
     Emulated("I386", "qemu-i386", 160),
     Emulated("Armhf", "qemu-arm", 160),
     Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
-    Sway(),
+    Sway("Wayland", "sway"),
+    Sway("WaylandScale2", "sway-scale2"),
     Installed(),
     // The desktops most Linux users run, on X11: GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's
     // and MATE's window managers, each compositing, so the pixels read back are what the

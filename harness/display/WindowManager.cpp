@@ -51,7 +51,22 @@ struct Entry : WindowManager {
         findBy = way;
         return *this;
     }
+    Entry& ScaledBy(int scale)
+    {
+        outputScale = scale;
+        return *this;
+    }
 };
+
+Entry Sway(const char* name)
+{
+    return Entry(name, {"sway", "--config", "{config}"}, {"sway", "grim", "jq"})
+        .RunsAs(DisplayKind::Sway)
+        .NoSessionBus()
+        .Environment({{"WLR_BACKENDS", "headless"},
+                      {"WLR_RENDERER", "pixman"},
+                      {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+}
 
 } // namespace
 
@@ -107,13 +122,10 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::ShortcutAltF4)
             .RunFromACopy()
             .FoundBy(FindBy::KWinScript),
-        // A tiling Wayland compositor, headless, with the pixman renderer.
-        Entry("sway", {"sway", "--config", "{config}"}, {"sway", "grim", "jq"})
-            .RunsAs(Kind::Sway)
-            .NoSessionBus()
-            .Environment({{"WLR_BACKENDS", "headless"},
-                          {"WLR_RENDERER", "pixman"},
-                          {"WLR_LIBINPUT_NO_DEVICES", "1"}}),
+        // A tiling Wayland compositor, headless, with the pixman renderer; and the same with its
+        // output scaled by 2, as on a HiDPI screen.
+        Sway("sway"),
+        Sway("sway-scale2").ScaledBy(2),
     };
     return kWindowManagers;
 }

@@ -50,6 +50,9 @@ struct WindowManager {
     // (cap_sys_resource) that exec refuses in a container that may not grant it.
     bool copyExecutable = false;
     FindBy findBy = FindBy::Title;
+    // sway: the output's scale. Its logical size stays 1024 x 768, so the program's 640 x 480
+    // window covers 640 x 480 x scale^2 device pixels.
+    int outputScale = 1;
 };
 
 // The entry with this name, or nullptr.

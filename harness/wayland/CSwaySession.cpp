@@ -43,12 +43,14 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
         error = "no user nobody to run sway as";
         return false;
     }
+    scale = windowManager.outputScale;
     const std::string config = runtimeDir + "/config";
     {
         std::ofstream out(config);
         out << "xwayland disable\n"
-               "output * resolution 1024x768 position 0 0 background #000000 solid_color\n"
-               "default_border none\n"
+            << "output * resolution " << 1024 * scale << "x" << 768 * scale << " scale " << scale
+            << " position 0 0 background #000000 solid_color\n"
+            << "default_border none\n"
                "default_floating_border none\n"
                "for_window [title=\".*\"] floating enable, move position 0 0\n";
         if (!out) {
@@ -189,9 +191,10 @@ bool CSwaySession::WindowSize(int& width, int& height)
 
 bool CSwaySession::Grab(const Geometry& area, CImage& image)
 {
-    // grim writes a binary PPM: "P6\n<width> <height>\n255\n" and then RGB bytes.
+    // grim writes a binary PPM: "P6\n<width> <height>\n255\n" and then RGB bytes, of the
+    // device pixels (scale x scale for each logical one).
     std::string ppm;
-    if (!Tool({"grim", "-t", "ppm", "-g",
+    if (!Tool({"grim", "-t", "ppm", "-s", std::to_string(scale), "-g",
                std::to_string(area.left) + "," + std::to_string(area.top) + " " +
                    std::to_string(area.width) + "x" + std::to_string(area.height),
                "-"},
@@ -204,20 +207,40 @@ bool CSwaySession::Grab(const Geometry& area, CImage& image)
     int height = 0;
     int maximum = 0;
     if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
-        width != area.width || height != area.height) {
+        width != area.width * scale || height != area.height * scale) {
         return false;
     }
     const auto start = static_cast<std::size_t>(in.tellg()) + 1; // one blank after the header
+    CImage device;
+    device.width = width;
+    device.height = height;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (ppm.size() < start + count * 3) {
         return false;
     }
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(count);
+    device.rgb.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + i * 3);
-        image.rgb[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        device.rgb[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    // One pixel a logical one: its block's colour where the whole block shows it.
+    image.width = area.width;
+    image.height = area.height;
+    image.rgb.clear();
+    image.rgb.reserve(count);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const std::uint32_t first = device.At(x * scale, y * scale);
+            std::uint32_t rgb = first;
+            for (int dy = 0; dy < scale; ++dy) {
+                for (int dx = 0; dx < scale; ++dx) {
+                    if (device.At(x * scale + dx, y * scale + dy) != first) {
+                        rgb = kMixedBlock;
+                    }
+                }
+            }
+            image.rgb.push_back(rgb);
+        }
     }
     return true;
 }

@@ -14,8 +14,9 @@ public:
     CSwaySession() = default;
     ~CSwaySession() override;
 
-    // Starts sway with a configuration of the session's own: one 1024 x 768 output, no borders,
-    // the program's window floating at the top left (a tiling layout would stretch it).
+    // Starts sway with a configuration of the session's own: one output of 1024 x 768 logical
+    // pixels (scaled as the entry says), no borders, the program's window floating at the top left
+    // (a tiling layout would stretch it).
     bool Start(const WindowManager& windowManager, std::string& error);
     void Stop();
 
@@ -24,6 +25,9 @@ public:
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
     bool WindowSize(int& width, int& height) override;
+    // On a scaled output, a pixel whose block of device pixels is not of one colour reads as
+    // kMixedBlock, which is no colour: it never matches the picture.
+    static constexpr std::uint32_t kMixedBlock = 0x1000000;
     bool ReadPixels(CImage& image) override;
     bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // Asks sway to close the window (`kill`), as its close binding does.
@@ -45,13 +49,14 @@ private:
     bool Locate(Geometry& geometry);
     // Runs a tool against the session, with its environment; its standard output, or false.
     bool Tool(const std::vector<std::string>& argv, std::string& output);
-    // The client area's pixels at (left, top) of the output, through grim.
+    // The client area's pixels at (left, top) of the output, through grim, one a logical pixel:
+    // on a scaled output, the colour of its block of device pixels, or kMixedBlock.
     bool Grab(const Geometry& area, CImage& image);
-
     CProcess compositor;
     std::string runtimeDir;
     std::string displayName;
     std::string ipcSocket;
     std::string followedTitle;
     Geometry followed;
+    int scale = 1;
 };

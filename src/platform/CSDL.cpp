@@ -12,6 +12,13 @@
 
 CSDL sdl;
 
+namespace {
+
+// SDL 3's hint (under SDL 2's interface too) for Wayland windows sized in device pixels.
+constexpr const char* kScaleToDisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
+
+} // namespace
+
 void CSDL::Error(const char* label)
 {
     std::printf("Error in %s : %s\n", label, SDL_GetError());
@@ -25,6 +32,13 @@ void CSDL::Init(std::uint32_t flags)
         asked = SDL_getenv("SDL_VIDEODRIVER");
     }
     const bool anyDriver = (flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0');
+    // The window is 640 x 480 in the desktop's units, as every other window is sized: on a
+    // Wayland output scaled by 2 it covers 1280 x 960 device pixels. sdl2-compat (SDL 2's interface
+    // over SDL 3) asks SDL 3 to size windows in device pixels instead, which made it 320 x 240
+    // there; SDL 2 has no such setting. A user's own choice in the environment stands.
+    if (SDL_getenv(kScaleToDisplay) == nullptr) {
+        SDL_SetHintWithPriority(kScaleToDisplay, "0", SDL_HINT_OVERRIDE);
+    }
     if (SDL_Init(flags) != 0) {
         // With no driver asked for, SDL tried every one it has: there is no display. (SDL 2 falls
         // back to an invisible driver instead, below; SDL 3, under SDL 2's interface, fails here.)
