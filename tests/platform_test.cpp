@@ -293,8 +293,10 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     // However long the drawing takes (a busy machine slows an emulated one many times over), the
     // program must go on drawing: the window's pixels change within kStall of the last change
     // (or of the window appearing, for setting up the renderer).
+    // A window of another size (SDL may replace its first one while it sets up) must not stay so.
     auto changed = std::chrono::steady_clock::now();
     auto looked = changed;
+    auto sized = changed;
     CImage before;
     CImage frame;
     std::uint32_t rgb = 0;
@@ -304,7 +306,13 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         const auto now = std::chrono::steady_clock::now();
         if (now - looked >= kLookEvery) {
             looked = now;
-            if (session->ReadPixels(frame) && frame.rgb != before.rgb) {
+            const bool read = session->ReadPixels(frame);
+            if (!read || (frame.width == 640 && frame.height == 480)) {
+                sized = now;
+            }
+            ASSERT_TRUE(now - sized < kStall)
+                << "the window is " << frame.width << " x " << frame.height << ", not 640 x 480";
+            if (read && frame.rgb != before.rgb) {
                 changed = now;
                 std::swap(before, frame);
             } else if (now - changed >= kStall) {
