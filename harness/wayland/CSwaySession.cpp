@@ -227,7 +227,7 @@ bool CSwaySession::Grab(const Geometry& area, CImage& image)
     image.width = area.width;
     image.height = area.height;
     image.rgb.clear();
-    image.rgb.reserve(count);
+    image.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
             const std::uint32_t first = device.At(x * scale, y * scale);

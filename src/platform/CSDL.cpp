@@ -27,10 +27,7 @@ void CSDL::Error(const char* label)
 
 void CSDL::Init(std::uint32_t flags)
 {
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (asked == nullptr || *asked == '\0') {
-        asked = SDL_getenv("SDL_VIDEODRIVER");
-    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); // SDL_VIDEODRIVER, where it is set
     const bool anyDriver = (flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0');
     // The window is 640 x 480 in the desktop's units, as every other window is sized: on a
     // Wayland output scaled by 2 it covers 1280 x 960 device pixels. sdl2-compat (SDL 2's interface
