@@ -3,12 +3,14 @@
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 #endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 CSDL sdl;
 
@@ -16,6 +18,22 @@ namespace {
 
 // SDL 3's hint (under SDL 2's interface too) for Wayland windows sized in device pixels.
 constexpr const char* kScaleToDisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+// The window's Wayland connection, where it has one, and the client library's record of the error
+// that broke it.
+wl_display* waylandDisplay = nullptr;
+int (*waylandError)(wl_display*) = nullptr;
+// A record of a message to GLib's log (GLib's GLogField), and a writer of such messages.
+struct LogField {
+    const char* key;
+    const void* value;
+    std::ptrdiff_t length; // or -1: a string ending in its NUL
+};
+using LogWriter = int (*)(int level, const void* fields, std::size_t count, void* data);
+// GLib's own writer, for every other message.
+LogWriter defaultLogWriter = nullptr;
+#endif
 
 } // namespace
 
@@ -67,6 +85,7 @@ SDL_Window* CSDL::CreateWindow(const char* title, std::int32_t x, std::int32_t y
     if (window == nullptr) {
         Error("CSDL::CreateWindow");
     }
+    WatchDisplay(window);
     return window;
 }
 
@@ -134,6 +153,11 @@ void CSDL::Delay(std::uint32_t ms)
 
 std::int32_t CSDL::PollEvent(SDL_Event* event)
 {
+    // A connection already broken is not handed to SDL again: libdecor, which decorates the window
+    // where the compositor does not, loops for ever on one that still holds unread events.
+    if (DisplayLost()) {
+        Error("CSDL::PollEvent");
+    }
     const std::int32_t taken = SDL_PollEvent(event);
     // SDL's Wayland driver turns a lost connection to the display (the compositor went away) into
     // the same quit event a close brings. That is a failure, not a close.
@@ -143,27 +167,71 @@ std::int32_t CSDL::PollEvent(SDL_Event* event)
     return taken;
 }
 
+void CSDL::WatchDisplay(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+        return;
+    }
+    // The Wayland client library SDL already uses, kept loaded while the program runs.
+    void* library = SDL_LoadObject("libwayland-client.so.0");
+    if (library != nullptr) {
+        waylandDisplay = info.info.wl.display;
+        waylandError = reinterpret_cast<int (*)(wl_display*)>(
+            SDL_LoadFunction(library, "wl_display_get_error"));
+    }
+    // libdecor's GTK plugin (a desktop's usual one) draws the title bar with GDK, which holds a
+    // connection of its own to the display and, when that one breaks, ends the process itself
+    // with status 1 and no word to the program. Its one sign before that is a message through
+    // GLib's log, whose writer the program sets (GLib leaves that to the program, once). GLib is
+    // only looked for, not loaded.
+    void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (glib != nullptr) {
+        using SetWriter = void (*)(LogWriter, void*, void (*)(void*));
+        const auto setWriter = reinterpret_cast<SetWriter>(dlsym(glib, "g_log_set_writer_func"));
+        defaultLogWriter = reinterpret_cast<LogWriter>(dlsym(glib, "g_log_writer_default"));
+        if (setWriter != nullptr && defaultLogWriter != nullptr) {
+            setWriter(&CSDL::OnToolkitLog, nullptr, nullptr);
+        }
+    }
+#else
+    static_cast<void>(window);
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+int CSDL::OnToolkitLog(int level, const void* fields, std::size_t count, void* data)
+{
+    std::string domain;
+    std::string message;
+    const auto* field = static_cast<const LogField*>(fields);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* text = static_cast<const char*>(field[i].value);
+        std::string value = field[i].length < 0
+                                ? std::string(text != nullptr ? text : "")
+                                : std::string(text, static_cast<std::size_t>(field[i].length));
+        if (std::strcmp(field[i].key, "GLIB_DOMAIN") == 0) {
+            domain = std::move(value);
+        } else if (std::strcmp(field[i].key, "MESSAGE") == 0) {
+            message = std::move(value);
+        }
+    }
+    // GDK's last words before it ends the process all begin so ("Error reading events from
+    // display: Broken pipe").
+    if (domain == "Gdk" && message.rfind("Error", 0) == 0) {
+        SDL_SetError("The connection to the Wayland display was lost (%s)", message.c_str());
+        Error("CSDL::PollEvent");
+    }
+    return defaultLogWriter(level, fields, count, data);
+}
+#endif
+
 bool CSDL::DisplayLost()
 {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    // The accelerated renderers are OpenGL ones, which keep the program's window current.
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_WAYLAND) {
-        return false;
-    }
-    // The Wayland client library SDL already uses; its connection keeps the error that ended it.
-    void* library = SDL_LoadObject("libwayland-client.so.0");
-    if (library == nullptr) {
-        return false;
-    }
-    using GetError = int (*)(wl_display*);
-    const auto getError =
-        reinterpret_cast<GetError>(SDL_LoadFunction(library, "wl_display_get_error"));
-    const int error = getError != nullptr ? getError(info.info.wl.display) : 0;
-    SDL_UnloadObject(library);
+    const int error = waylandError != nullptr ? waylandError(waylandDisplay) : 0;
     if (error != 0) {
         SDL_SetError("The connection to the Wayland display was lost (%s)", std::strerror(error));
         return true;
