@@ -1,15 +1,15 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
 // Windows build under Wine on X, the arm64, i386, armhf and s390x builds under qemu on X, the
 // native build on a Wayland desktop (sway), on GNOME and KDE on X11 and on Wayland (with and
-// without Xwayland), and on
-// Cinnamon, Xfce and MATE on X11, and the program installed from its Debian package. The same
+// without Xwayland), and on Cinnamon, Xfce and MATE on X11, the program installed from its Debian
+// package, and the native build on Debian testing's desktops, in a chroot of it. The same
 // checks for each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the
 // picture read back exact from the screen, and a close from the window manager ending it with
 // status 0; the installed one's window must also match its desktop entry. Each platform's program
 // comes from the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_I386_EXE,
 // MANDELBROT_ARMHF_EXE, MANDELBROT_S390X_EXE, MANDELBROT_WAYLAND_EXE, MANDELBROT_DESKTOP_EXE,
-// MANDELBROT_INSTALLED_EXE), which the stages of scripts/test set; without it that platform's tests
-// are skipped. A new desktop is an entry of the window manager table
+// MANDELBROT_INSTALLED_EXE, MANDELBROT_TESTING_EXE), which the stages of scripts/test set; without
+// it that platform's tests are skipped. A new desktop is an entry of the window manager table
 // (harness/display/WindowManager.cpp) and a row in kPlatforms below.
 #include "CProcess.h"
 #include "ExpectedPicture.h"
@@ -77,6 +77,16 @@ Platform Sway(const char* name, const char* windowManager)
     Platform row = Desktop(name, windowManager);
     row.stage = "wayland";
     row.exeVariable = "MANDELBROT_WAYLAND_EXE";
+    return row;
+}
+
+// The native program on Debian testing, run by the testing stage in a chroot of it: SDL 2 there is
+// sdl2-compat over SDL 3, and the desktops are today's.
+Platform Testing(const char* name, const char* windowManager)
+{
+    Platform row = Desktop(name, windowManager);
+    row.stage = "testing";
+    row.exeVariable = "MANDELBROT_TESTING_EXE";
     return row;
 }
 
@@ -171,6 +181,17 @@ const std::vector<Platform> kPlatforms = {
     // outside mutter tells the window's app_id; KWin does.
     Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
     Desktop("KdeWaylandNative", "kwin-nested"),
+    // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
+    // managers; Wayland under sway, at output scale 1 and 2, with a desktop's libdecor plugin
+    // installed.
+    Testing("TestingOpenbox", "openbox"),
+    Testing("TestingI3", "i3"),
+    Testing("TestingCinnamonX11", "muffin"),
+    Testing("TestingXfceX11", "xfwm4"),
+    Testing("TestingMateX11", "marco"),
+    Testing("TestingKdeX11", "kwin_x11"),
+    Testing("TestingSway", "sway"),
+    Testing("TestingSwayScale2", "sway-scale2"),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.

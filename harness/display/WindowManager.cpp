@@ -81,13 +81,18 @@ const std::vector<WindowManager>& WindowManagers()
         Entry("openbox", {"openbox", "--sm-disable"}, {"openbox"})
             .NoSessionBus()
             .DoesNotComposite(),
+        // A tiling window manager; it floats a window of fixed size, as the program's is. With no
+        // configuration it starts no bar, a window it would frame too.
+        Entry("i3", {"i3", "-c", "/dev/null"}, {"i3-wm"}).NoSessionBus().DoesNotComposite(),
         // The window managers of GNOME, KDE, Cinnamon (Linux Mint), Xfce and MATE on X11, each
         // its desktop's compositing manager too. muffin and marco abort at start without their
-        // settings daemons' schemas.
+        // settings daemons' schemas. muffin 6.6 starts as a Wayland compositor unless the session
+        // says X11, as a Cinnamon login on X11 does.
         Entry("mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {"mutter"}),
         Entry("kwin_x11", {"kwin_x11", "--replace"}, {"kwin-x11"}),
         Entry("muffin", {"muffin", "--replace", "--sm-disable"},
-              {"muffin", "cinnamon-settings-daemon"}),
+              {"muffin", "cinnamon-settings-daemon"})
+            .Environment({{"XDG_SESSION_TYPE", "x11"}}),
         Entry("xfwm4", {"xfwm4", "--replace", "--compositor=on"}, {"xfwm4"}),
         Entry("marco", {"marco", "--replace", "--sm-disable", "--composite"},
               {"marco", "mate-settings-daemon-common"}),

@@ -597,9 +597,11 @@ int CXClient::WindowsManaged()
 {
     // A window manager takes a window on by reparenting it from the root into its frame. A
     // compositing one also moves its own output window into the Composite overlay window, which
-    // is override-redirect, unlike a frame (a frame gone already counts: it framed a window).
+    // is override-redirect and covers the whole screen, unlike a frame (some frames, i3's, are
+    // override-redirect too; a frame gone already counts: it framed a window).
     Display* d = x->display;
     const Window root = DefaultRootWindow(d);
+    const int screen = DefaultScreen(d);
     XEvent event;
     while (XCheckWindowEvent(d, root, SubstructureNotifyMask, &event) != 0) {
         if (event.type != ReparentNotify || event.xreparent.parent == root) {
@@ -607,7 +609,8 @@ int CXClient::WindowsManaged()
         }
         XWindowAttributes parent;
         if (XGetWindowAttributes(d, event.xreparent.parent, &parent) == 0 ||
-            parent.override_redirect == False) {
+            parent.override_redirect == False || parent.width != DisplayWidth(d, screen) ||
+            parent.height != DisplayHeight(d, screen)) {
             ++managed;
         }
     }
