@@ -82,9 +82,10 @@ Platform Sway(const char* name, const char* windowManager)
 
 // The native program on Debian testing, run by the testing stage in a chroot of it: SDL 2 there is
 // sdl2-compat over SDL 3, and the desktops are today's.
-Platform Testing(const char* name, const char* windowManager)
+Platform Testing(const char* name, const char* windowManager,
+                 const char* desktopEntry = DESKTOP_ENTRY)
 {
-    Platform row = Desktop(name, windowManager);
+    Platform row = Desktop(name, windowManager, desktopEntry);
     row.stage = "testing";
     row.exeVariable = "MANDELBROT_TESTING_EXE";
     return row;
@@ -182,14 +183,16 @@ const std::vector<Platform> kPlatforms = {
     Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
     Desktop("KdeWaylandNative", "kwin-nested"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
-    // managers; Wayland under sway, at output scale 1 and 2, with a desktop's libdecor plugin
-    // installed.
+    // managers; Wayland under KWin (nested in Xvfb) and sway, at output scale 1 and 2, with a
+    // desktop's libdecor plugin installed.
     Testing("TestingOpenbox", "openbox"),
     Testing("TestingI3", "i3"),
     Testing("TestingCinnamonX11", "muffin"),
     Testing("TestingXfceX11", "xfwm4"),
     Testing("TestingMateX11", "marco"),
     Testing("TestingKdeX11", "kwin_x11"),
+    Testing("TestingKdeWaylandNative", "kwin6-nested"),
+    Testing("TestingWeston", "weston-nested", nullptr),
     Testing("TestingSway", "sway"),
     Testing("TestingSwayScale2", "sway-scale2"),
 };

@@ -29,11 +29,11 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
         error = "no window manager named " + windowManager;
         return nullptr;
     }
-    // From outside, a nested compositor's window can be closed only by the compositor's shortcut;
-    // every other display takes the window manager's own close request.
-    const CloseBy closes =
-        entry->display == DisplayKind::NestedWayland ? CloseBy::ShortcutAltF4 : CloseBy::Request;
-    if (entry->close != closes) {
+    // From outside, a nested compositor's window can be closed only through its input: the
+    // compositor's shortcut or a click on the title bar; every other display takes the window
+    // manager's own close request.
+    const bool nested = entry->display == DisplayKind::NestedWayland;
+    if (nested != (entry->close != CloseBy::Request)) {
         error = std::string(entry->name) + ": its display cannot close a window that way";
         return nullptr;
     }

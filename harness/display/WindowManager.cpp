@@ -3,6 +3,7 @@
 
 #include "CProcess.h"
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -127,6 +128,25 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::ShortcutAltF4)
             .RunFromACopy()
             .FoundBy(FindBy::KWinScript),
+        // KWin 6 (Debian testing) the same, but from its own executable: its capability there,
+        // cap_sys_nice, does not stop exec, and a copy fails to load KWin's own Qt platform plugin.
+        Entry("kwin6-nested",
+              {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
+               "1024", "--height", "768"},
+              {"kwin-wayland", "dbus-bin"})
+            .RunsAs(Kind::NestedWayland)
+            .ClosedBy(CloseBy::ShortcutAltF4)
+            .FoundBy(FindBy::KWinScript),
+        // weston, the reference Wayland compositor, nested in Xvfb: it draws no title bars, so SDL
+        // decorates the window through libdecor, as on GNOME.
+        Entry("weston-nested",
+              {"weston", "--backend=x11", "--renderer=pixman", "--width=1024", "--height=768",
+               "--socket={socket}"},
+              {"weston"})
+            .RunsAs(Kind::NestedWayland)
+            .NoSessionBus()
+            .ClosedBy(CloseBy::TitleBarButton)
+            .FoundBy(FindBy::NewBlackArea),
         // A tiling Wayland compositor, headless, with the pixman renderer; and the same with its
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),
@@ -161,8 +181,10 @@ bool CommandLine(const WindowManager& windowManager,
     argv = windowManager.command;
     for (auto& word : argv) {
         for (const auto& [key, value] : values) {
-            if (word == "{" + key + "}") {
-                word = value;
+            const std::string placeholder = "{" + key + "}";
+            for (auto at = word.find(placeholder); at != std::string::npos;
+                 at = word.find(placeholder, at + value.size())) {
+                word.replace(at, placeholder.size(), value);
             }
         }
     }

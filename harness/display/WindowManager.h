@@ -19,9 +19,11 @@ enum class DisplayKind {
 
 // How a user's close reaches the program's window.
 enum class CloseBy {
-    Request,       // the window manager's own close request, as its close button sends it:
-                   // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC
-    ShortcutAltF4, // Alt+F4 pressed into the compositor, for a window without a title bar
+    Request,        // the window manager's own close request, as its close button sends it:
+                    // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC
+    ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
+    TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
+                    // right above the window, where the compositor has no close shortcut
 };
 
 // An entry of the table; the fields after the packages have the defaults most desktops share.
@@ -37,7 +39,7 @@ struct WindowManager {
     const char* name; // as tests and the runner's --window-manager name it
     // The command line; {socket} (the Wayland socket's name), {session} (the program a compositor
     // runs as its session), {display} (the X display a compositor nests in) and {config} (sway's
-    // configuration file) are filled in at start.
+    // configuration file) are filled in at start, as words or within them (--socket={socket}).
     std::vector<std::string> command;
     // Debian's packages it needs besides Xvfb (and D-Bus, for one with a session bus).
     std::vector<std::string> packages;

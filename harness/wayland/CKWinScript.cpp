@@ -40,7 +40,9 @@ bool CKWinScript::Find(const std::string& title, Window& window)
     const std::string path = folder + "/" + tag + ".js";
     {
         std::ofstream script(path);
-        script << "const windows = workspace.clientList();\n"
+        // KWin 6 names the list windowList; KWin 5 named it clientList.
+        script << "const windows = workspace.windowList ? workspace.windowList()\n"
+                  "                                     : workspace.clientList();\n"
                   "for (let i = 0; i < windows.length; i++) {\n"
                   "    const w = windows[i];\n"
                   "    const b = w.bufferGeometry;\n"
@@ -60,12 +62,13 @@ bool CKWinScript::Find(const std::string& title, Window& window)
             reply)) {
         return false;
     }
-    // The reply's "int32 N" names the script's object, /N.
+    // The reply's "int32 N" names the script's object: /N on KWin 5, /Scripting/ScriptN on KWin 6.
     const auto number = reply.find("int32 ");
     bool found = false;
-    if (number != std::string::npos &&
-        Send({"/" + std::to_string(std::stoi(reply.substr(number + 6))), "org.kde.kwin.Script.run"},
-             reply)) {
+    const std::string id =
+        number != std::string::npos ? std::to_string(std::stoi(reply.substr(number + 6))) : "";
+    if (!id.empty() && (Send({"/" + id, "org.kde.kwin.Script.run"}, reply) ||
+                        Send({"/Scripting/Script" + id, "org.kde.kwin.Script.run"}, reply))) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         bool ended = false;
         while (!ended && std::chrono::steady_clock::now() < deadline) {

@@ -22,6 +22,7 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     if (!x.Start("none", error) || !MakePrivateFolder("nested", runtimeDir, error)) {
         return false;
     }
+    close = entry.close;
     std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
                                                             {"HOME", runtimeDir}};
     env.insert(env.end(), entry.env.begin(), entry.env.end());
@@ -46,7 +47,10 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
             x.ClientEnvironment(), x.Server().Folder() + "/" + entry.name + ".log", runtimeDir);
         return true;
     }
-    // Its background is drawn in one go, but give it a moment to settle before it is kept.
+    // The pointer in the output's bottom right corner, away from any window: a compositor that
+    // draws its own cursor (weston) draws it there. Its background is drawn in one go, but give it
+    // a moment to settle before it is kept.
+    x.MovePointer(kOutputWidth - 1, kOutputHeight - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty);
 }
@@ -151,7 +155,35 @@ bool CNestedWaylandSession::ReadPixel(int px, int py, std::uint32_t& rgb)
 
 void CNestedWaylandSession::RequestClose()
 {
-    x.PressShortcut(left + width / 2, top + height / 2, {"Alt_L", "F4"});
+    if (close == CloseBy::ShortcutAltF4) {
+        x.PressShortcut(left + width / 2, top + height / 2, {"Alt_L", "F4"});
+        return;
+    }
+    // The title bar's close button is a dark glyph on a light bar, at the right end of the bar
+    // right above the window: clicked in the middle of the glyph. Nothing is clicked where no such
+    // glyph shows.
+    constexpr int kCorner = 32; // within the bar, clear of the desktop around it
+    CImage corner;
+    if (!x.ReadScreen(left + width - kCorner, top - kCorner, kCorner, kCorner, corner)) {
+        return;
+    }
+    long sumX = 0;
+    long sumY = 0;
+    long dark = 0;
+    for (int row = 0; row < kCorner; ++row) {
+        for (int col = 0; col < kCorner; ++col) {
+            const std::uint32_t rgb = corner.rgb[static_cast<std::size_t>(row * kCorner + col)];
+            if (((rgb >> 16) & 0xFF) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40) {
+                sumX += col;
+                sumY += row;
+                ++dark;
+            }
+        }
+    }
+    if (dark > 0) {
+        x.Click(left + width - kCorner + static_cast<int>(sumX / dark),
+                top - kCorner + static_cast<int>(sumY / dark));
+    }
 }
 
 bool CNestedWaylandSession::WindowClass(std::string& name)

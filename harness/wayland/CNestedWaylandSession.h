@@ -38,7 +38,8 @@ public:
     bool WindowSize(int& width, int& height) override;
     bool ReadPixels(CImage& image) override;
     bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
-    // Alt+F4 into the compositor, as a user closes the focused window.
+    // Alt+F4 into the compositor, as a user closes the focused window, or a click on the title
+    // bar's close button, as the entry says.
     void RequestClose() override;
     // The app_id, as KWin tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
@@ -57,6 +58,7 @@ private:
     std::string followedTitle;
     std::string windowClass;
     CImage empty; // the compositor's output before any window
+    CloseBy close = CloseBy::ShortcutAltF4;
     int left = 0;
     int top = 0;
     int width = 0;

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -360,6 +361,28 @@ void CXClient::PressShortcut(int left, int top, std::initializer_list<const char
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
         XTestFakeKeyEvent(d, *code, False, CurrentTime);
     }
+    XSync(d, False);
+}
+
+void CXClient::MovePointer(int left, int top)
+{
+    Display* d = x->display;
+    XTestFakeMotionEvent(d, DefaultScreen(d), left, top, CurrentTime);
+    XSync(d, False);
+}
+
+void CXClient::Click(int left, int top)
+{
+    constexpr std::chrono::milliseconds kMoment{150};
+    Display* d = x->display;
+    MovePointer(left - 4, top - 4);
+    std::this_thread::sleep_for(kMoment);
+    MovePointer(left, top);
+    std::this_thread::sleep_for(kMoment);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(kMoment);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
 }
 

@@ -62,6 +62,12 @@ public:
     // Moves the pointer to (left, top) of the screen, gives the window there the keyboard, and
     // presses the keys together, then releases them, as a user's shortcut does ("Alt_L", "F4").
     void PressShortcut(int left, int top, std::initializer_list<const char*> keys);
+    // Moves the pointer to (left, top) of the screen.
+    void MovePointer(int left, int top);
+    // A user's click of the first mouse button at (left, top) on the screen: the pointer moved
+    // there from a little way off, then pressed and released, each a moment after the last (a
+    // toolkit's button acts on a press that follows the pointer's arrival over it).
+    void Click(int left, int top);
     // Asks the window manager to close the followed window (_NET_CLOSE_WINDOW), as its close
     // button does.
     void RequestClose() override;
