@@ -69,6 +69,19 @@ Entry Sway(const char* name)
                       {"WLR_LIBINPUT_NO_DEVICES", "1"}});
 }
 
+// KWin nested in Xvfb. Without Plasma's shell it shows a black desktop, the colour of an undrawn
+// window, and draws no frame without the Breeze plugin: it is asked where the window is.
+Entry KWinNested(const char* name)
+{
+    return Entry(name,
+                 {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
+                  "1024", "--height", "768"},
+                 {"kwin-wayland", "dbus-bin"})
+        .RunsAs(DisplayKind::NestedWayland)
+        .ClosedBy(CloseBy::ShortcutAltF4)
+        .FoundBy(FindBy::KWinScript);
+}
+
 } // namespace
 
 // The compositors' outputs, and Xvfb's screen, are 1024 x 768: the program's 640 x 480 window fits
@@ -110,9 +123,7 @@ const std::vector<WindowManager>& WindowManagers()
             .RunsAs(Kind::Xwayland)
             .RunFromACopy(),
         // GNOME's and KDE's compositors nested in Xvfb, without Xwayland. SDL draws no title bar
-        // on Wayland without libdecor's plugin, so a user closes the window with Alt+F4. KWin
-        // without Plasma's shell shows a black desktop, the colour of an undrawn window, and draws
-        // no frame without the Breeze plugin: it is asked where the window is.
+        // on Wayland without libdecor's plugin, so a user closes the window with Alt+F4.
         Entry("mutter-nested",
               {"mutter", "--wayland", "--nested", "--no-x11", "--wayland-display", "{socket}"},
               {"mutter"})
@@ -120,23 +131,10 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::ShortcutAltF4)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
             .FoundBy(FindBy::NewBlackArea),
-        Entry("kwin-nested",
-              {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
-               "1024", "--height", "768"},
-              {"kwin-wayland", "dbus-bin"})
-            .RunsAs(Kind::NestedWayland)
-            .ClosedBy(CloseBy::ShortcutAltF4)
-            .RunFromACopy()
-            .FoundBy(FindBy::KWinScript),
+        KWinNested("kwin-nested").RunFromACopy(),
         // KWin 6 (Debian testing) the same, but from its own executable: its capability there,
         // cap_sys_nice, does not stop exec, and a copy fails to load KWin's own Qt platform plugin.
-        Entry("kwin6-nested",
-              {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
-               "1024", "--height", "768"},
-              {"kwin-wayland", "dbus-bin"})
-            .RunsAs(Kind::NestedWayland)
-            .ClosedBy(CloseBy::ShortcutAltF4)
-            .FoundBy(FindBy::KWinScript),
+        KWinNested("kwin6-nested"),
         // weston, the reference Wayland compositor, nested in Xvfb: it draws no title bars, so SDL
         // decorates the window through libdecor, as on GNOME.
         Entry("weston-nested",
