@@ -183,8 +183,8 @@ const std::vector<Platform> kPlatforms = {
     Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
     Desktop("KdeWaylandNative", "kwin-nested"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
-    // managers; Wayland under KWin (nested in Xvfb) and sway, at output scale 1 and 2, with a
-    // desktop's libdecor plugin installed.
+    // managers; Wayland under KWin and weston (both nested in Xvfb) and sway, at output scale 1
+    // and 2, with a desktop's libdecor plugin installed.
     Testing("TestingOpenbox", "openbox"),
     Testing("TestingI3", "i3"),
     Testing("TestingCinnamonX11", "muffin"),

@@ -1,6 +1,6 @@
 // A desktop's Wayland compositor (a NestedWayland entry of the window manager table: GNOME's
-// mutter, KDE's KWin) as a native Wayland desktop for the program: nested in a private X display
-// (Xvfb), so that its output, the screen the user sees, can be read from there. The program
+// mutter, KDE's KWin, weston) as a native Wayland desktop for the program: nested in a private X
+// display (Xvfb), so that its output, the screen the user sees, can be read from there. The program
 // connects with WAYLAND_DISPLAY alone, as on a Wayland session without Xwayland, and SDL opens its
 // window through its Wayland driver. A Wayland window's title is not visible from outside the
 // compositor: the followed window is found as the entry says, either as the area of the output

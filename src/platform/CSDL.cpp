@@ -33,6 +33,12 @@ struct LogField {
 using LogWriter = int (*)(int level, const void* fields, std::size_t count, void* data);
 // GLib's own writer, for every other message.
 LogWriter defaultLogWriter = nullptr;
+
+// SDL's error text for a lost display, with the reason its connection (or a toolkit's) gave.
+void SetDisplayLost(const char* reason)
+{
+    SDL_SetError("The connection to the Wayland display was lost (%s)", reason);
+}
 #endif
 
 } // namespace
@@ -221,7 +227,7 @@ int CSDL::OnToolkitLog(int level, const void* fields, std::size_t count, void* d
     // GDK's last words before it ends the process all begin so ("Error reading events from
     // display: Broken pipe").
     if (domain == "Gdk" && message.rfind("Error", 0) == 0) {
-        SDL_SetError("The connection to the Wayland display was lost (%s)", message.c_str());
+        SetDisplayLost(message.c_str());
         Error("CSDL::PollEvent");
     }
     return defaultLogWriter(level, fields, count, data);
@@ -233,7 +239,7 @@ bool CSDL::DisplayLost()
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
     const int error = waylandError != nullptr ? waylandError(waylandDisplay) : 0;
     if (error != 0) {
-        SDL_SetError("The connection to the Wayland display was lost (%s)", std::strerror(error));
+        SetDisplayLost(std::strerror(error));
         return true;
     }
 #endif
