@@ -4,6 +4,9 @@
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
+
+#include <cerrno>
 #endif
 
 #include <cstdio>
@@ -24,6 +27,7 @@ constexpr const char* kScaleToDisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
 // that broke it.
 wl_display* waylandDisplay = nullptr;
 int (*waylandError)(wl_display*) = nullptr;
+int (*waylandFd)(wl_display*) = nullptr;
 // A record of a message to GLib's log (GLib's GLogField), and a writer of such messages.
 struct LogField {
     const char* key;
@@ -167,7 +171,7 @@ std::int32_t CSDL::PollEvent(SDL_Event* event)
     const std::int32_t taken = SDL_PollEvent(event);
     // SDL's Wayland driver turns a lost connection to the display (the compositor went away) into
     // the same quit event a close brings. That is a failure, not a close.
-    if (taken != 0 && event->type == SDL_QUIT && DisplayLost()) {
+    if (taken != 0 && event->type == SDL_QUIT && DisplayClosed()) {
         Error("CSDL::PollEvent");
     }
     return taken;
@@ -187,6 +191,8 @@ void CSDL::WatchDisplay(SDL_Window* window)
         waylandDisplay = info.info.wl.display;
         waylandError = reinterpret_cast<int (*)(wl_display*)>(
             SDL_LoadFunction(library, "wl_display_get_error"));
+        waylandFd =
+            reinterpret_cast<int (*)(wl_display*)>(SDL_LoadFunction(library, "wl_display_get_fd"));
     }
     // libdecor's GTK plugin (a desktop's usual one) draws the title bar with GDK, which holds a
     // connection of its own to the display and, when that one breaks, ends the process itself
@@ -241,6 +247,25 @@ bool CSDL::DisplayLost()
     if (error != 0) {
         SetDisplayLost(std::strerror(error));
         return true;
+    }
+#endif
+    return false;
+}
+
+bool CSDL::DisplayClosed()
+{
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (DisplayLost()) {
+        return true;
+    }
+    // The client library records no error where only a write found the connection broken, yet
+    // SDL quits on that too: the socket itself tells, once the compositor has gone.
+    if (waylandFd != nullptr) {
+        pollfd socket{waylandFd(waylandDisplay), POLLIN, 0};
+        if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR)) != 0) {
+            SetDisplayLost(std::strerror(EPIPE));
+            return true;
+        }
     }
 #endif
     return false;

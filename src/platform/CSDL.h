@@ -51,6 +51,8 @@ private:
     // Whether the window system's connection is gone (SDL reports that as a quit event on
     // Wayland); sets SDL's error text to say so.
     static bool DisplayLost();
+    // DisplayLost, or the compositor has closed its end of the connection.
+    static bool DisplayClosed();
     // Prints "Error in <label> : <SDL's error text>" on standard output and exits with status 1.
     [[noreturn]] static void Error(const char* label);
 };
