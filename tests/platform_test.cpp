@@ -183,8 +183,9 @@ const std::vector<Platform> kPlatforms = {
     Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
     Desktop("KdeWaylandNative", "kwin-nested"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
-    // managers; Wayland under KWin and weston (both nested in Xvfb) and sway, at output scale 1
-    // and 2, with a desktop's libdecor plugin installed.
+    // managers; Wayland under KWin and weston (both nested in Xvfb), sway, at output scale 1 and
+    // 2, and labwc (Raspberry Pi OS's), with a desktop's libdecor plugin installed. Nothing
+    // outside weston or labwc tells the window's app_id.
     Testing("TestingOpenbox", "openbox"),
     Testing("TestingI3", "i3"),
     Testing("TestingCinnamonX11", "muffin"),
@@ -195,6 +196,7 @@ const std::vector<Platform> kPlatforms = {
     Testing("TestingWeston", "weston-nested", nullptr),
     Testing("TestingSway", "sway"),
     Testing("TestingSwayScale2", "sway-scale2"),
+    Testing("TestingLabwc", "labwc", nullptr),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.
@@ -442,7 +444,7 @@ bool DisplayCanBeKilled(const Platform& platform)
 {
     const WindowManager* entry = FindWindowManager(platform.windowManager);
     return entry != nullptr &&
-           (entry->display == DisplayKind::Sway || entry->display == DisplayKind::NestedWayland);
+           (entry->display == DisplayKind::Wlroots || entry->display == DisplayKind::NestedWayland);
 }
 
 // A stage without such a row has no LostDisplay tests.

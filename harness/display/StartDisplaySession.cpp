@@ -2,7 +2,7 @@
 #include "StartDisplaySession.h"
 
 #include "CNestedWaylandSession.h"
-#include "CSwaySession.h"
+#include "CWlrootsSession.h"
 #include "CXSession.h"
 #include "CXwaylandSession.h"
 #include "WindowManager.h"
@@ -44,8 +44,8 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
         return Started<CXwaylandSession>(*entry, error);
     case DisplayKind::NestedWayland:
         return Started<CNestedWaylandSession>(*entry, error);
-    case DisplayKind::Sway:
-        return Started<CSwaySession>(*entry, error);
+    case DisplayKind::Wlroots:
+        return Started<CWlrootsSession>(*entry, error);
     }
     error = "unknown display kind";
     return nullptr;

@@ -52,6 +52,11 @@ struct Entry : WindowManager {
         findBy = way;
         return *this;
     }
+    Entry& Writes(std::string path, std::string contents)
+    {
+        files.emplace_back(std::move(path), std::move(contents));
+        return *this;
+    }
     Entry& ScaledBy(int scale)
     {
         outputScale = scale;
@@ -59,14 +64,21 @@ struct Entry : WindowManager {
     }
 };
 
-Entry Sway(const char* name)
+// A wlroots compositor on its headless backend, with the pixman renderer and no input devices.
+Entry Wlroots(const char* name, std::vector<std::string> command, std::vector<std::string> packages)
 {
-    return Entry(name, {"sway", "--config", "{config}"}, {"sway", "grim", "jq"})
-        .RunsAs(DisplayKind::Sway)
+    packages.emplace_back("grim");
+    return Entry(name, std::move(command), std::move(packages))
+        .RunsAs(DisplayKind::Wlroots)
         .NoSessionBus()
         .Environment({{"WLR_BACKENDS", "headless"},
                       {"WLR_RENDERER", "pixman"},
                       {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+}
+
+Entry Sway(const char* name)
+{
+    return Wlroots(name, {"sway", "--config", "{config}"}, {"sway", "jq"});
 }
 
 // KWin nested in Xvfb. Without Plasma's shell it shows a black desktop, the colour of an undrawn
@@ -84,8 +96,9 @@ Entry KWinNested(const char* name)
 
 } // namespace
 
-// The compositors' outputs, and Xvfb's screen, are 1024 x 768: the program's 640 x 480 window fits
-// whole with its frame. (A function's static, so that other static tables may use it.)
+// The compositors' outputs, and Xvfb's screen, are 1024 x 768 (labwc's headless one 1280 x 720):
+// the program's 640 x 480 window fits whole with its frame. (A function's static, so that other
+// static tables may use it.)
 const std::vector<WindowManager>& WindowManagers()
 {
     using Kind = DisplayKind;
@@ -149,6 +162,17 @@ const std::vector<WindowManager>& WindowManagers()
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),
         Sway("sway-scale2").ScaledBy(2),
+        // The stacking compositor of Raspberry Pi OS's desktop, with a wallpaper of one colour
+        // (nowhere black), as a desktop starts one. It draws the window's title bar; the theme's
+        // glyphs there are dark grey, not the black that marks the new window.
+        Wlroots("labwc", {"labwc", "--startup", "swaybg --color 3465a4"},
+                {"labwc", "swaybg", "wlrctl"})
+            .FoundBy(FindBy::NewBlackArea)
+            .Writes(".config/labwc/themerc-override",
+                    "window.active.label.text.color: #202020\n"
+                    "window.inactive.label.text.color: #202020\n"
+                    "window.active.button.unpressed.image.color: #202020\n"
+                    "window.inactive.button.unpressed.image.color: #202020\n"),
     };
     return kWindowManagers;
 }

@@ -14,13 +14,15 @@ enum class DisplayKind {
                    // WAYLAND_DISPLAY both set, as a desktop's Wayland session has them
     NestedWayland, // a Wayland compositor nested in Xvfb (CNestedWaylandSession): only
                    // WAYLAND_DISPLAY, its output read from Xvfb
-    Sway,          // sway on its headless backend (CSwaySession): read with grim, driven by swaymsg
+    Wlroots, // a wlroots compositor on its headless backend (CWlrootsSession): read with grim,
+             // driven by swaymsg (sway) or wlrctl (labwc)
 };
 
 // How a user's close reaches the program's window.
 enum class CloseBy {
     Request,        // the window manager's own close request, as its close button sends it:
-                    // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC
+                    // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC, and on other
+                    // wlroots compositors a task bar's close (wlroots' foreign toplevel protocol)
     ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
     TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
                     // right above the window, where the compositor has no close shortcut
@@ -30,8 +32,8 @@ enum class CloseBy {
 // How the program's window is found on the display.
 enum class FindBy {
     Title,        // asked of the display by its title: through Xlib on X11, sway's IPC
-    NewBlackArea, // where the nested compositor's output turned black since it started (a new
-                  // window's undrawn contents): the title is not visible outside the compositor
+    NewBlackArea, // where the compositor's output turned black since it started (a new window's
+                  // undrawn contents), for a compositor that tells no one where its windows are
     KWinScript,   // asked of KWin by its title, through a script run over D-Bus (CKWinScript)
 };
 
@@ -52,6 +54,9 @@ struct WindowManager {
     // (cap_sys_resource) that exec refuses in a container that may not grant it.
     bool copyExecutable = false;
     FindBy findBy = FindBy::Title;
+    // Files written into its home folder before it starts (wlroots compositors): the path within
+    // it, and the contents.
+    std::vector<std::pair<std::string, std::string>> files = {};
     // sway: the output's scale. Its logical size stays 1024 x 768, so the program's 640 x 480
     // window covers 640 x 480 x scale^2 device pixels.
     int outputScale = 1;

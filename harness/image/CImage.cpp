@@ -1,9 +1,36 @@
-// PNG files through libpng's simplified API.
+// PNG files through libpng's simplified API, and the comparison of two screens.
 #include "CImage.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+
+bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
+{
+    if (before.width != now.width || before.height != now.height) {
+        return false;
+    }
+    int minX = now.width;
+    int minY = now.height;
+    int maxX = -1;
+    int maxY = -1;
+    for (int y = 0; y < now.height; ++y) {
+        for (int x = 0; x < now.width; ++x) {
+            if (now.At(x, y) == 0 && before.At(x, y) != 0) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    if (maxX < 0) {
+        return false;
+    }
+    area = {minX, minY, maxX - minX + 1, maxY - minY + 1};
+    return true;
+}
 
 bool WritePng(const std::string& path, const CImage& image, std::string& error)
 {

@@ -17,6 +17,18 @@ struct CImage {
     }
 };
 
+// A rectangle of an image.
+struct CArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The bounds of the pixels that are black in now and were not in before (a picture of the same
+// size): where a window has appeared, its contents not yet drawn. False if there are none.
+bool NewlyBlack(const CImage& before, const CImage& now, CArea& area);
+
 // Writes an 8-bit RGB PNG with libpng; false (and a reason in error) on failure.
 bool WritePng(const std::string& path, const CImage& image, std::string& error);
 // Reads an 8-bit RGB or RGBA PNG with libpng (alpha dropped); false on failure.

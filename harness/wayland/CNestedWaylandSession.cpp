@@ -68,38 +68,6 @@ std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEn
     return {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtimeDir}};
 }
 
-bool CNestedWaylandSession::ChangedArea(int& areaLeft, int& areaTop, int& areaWidth,
-                                        int& areaHeight)
-{
-    CImage now;
-    if (!x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, now)) {
-        return false;
-    }
-    int minX = kOutputWidth;
-    int minY = kOutputHeight;
-    int maxX = -1;
-    int maxY = -1;
-    for (int row = 0; row < kOutputHeight; ++row) {
-        for (int col = 0; col < kOutputWidth; ++col) {
-            const auto i = static_cast<std::size_t>(row * kOutputWidth + col);
-            if (now.rgb[i] == 0 && empty.rgb[i] != 0) {
-                minX = std::min(minX, col);
-                maxX = std::max(maxX, col);
-                minY = std::min(minY, row);
-                maxY = std::max(maxY, row);
-            }
-        }
-    }
-    if (maxX < 0) {
-        return false;
-    }
-    areaLeft = minX;
-    areaTop = minY;
-    areaWidth = maxX - minX + 1;
-    areaHeight = maxY - minY + 1;
-    return true;
-}
-
 bool CNestedWaylandSession::Locate(const std::string& title)
 {
     if (kwin != nullptr) {
@@ -117,7 +85,17 @@ bool CNestedWaylandSession::Locate(const std::string& title)
     // The window shows black where nothing is drawn yet, over a background that is nowhere
     // black (and that mutter does not redraw the same to the last bit): as soon as it is mapped,
     // the window is where the output has turned black.
-    return ChangedArea(left, top, width, height) && width >= 640 && height >= 480;
+    CImage now;
+    CArea area;
+    if (!x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, now) || !NewlyBlack(empty, now, area) ||
+        area.width < 640 || area.height < 480) {
+        return false;
+    }
+    left = area.left;
+    top = area.top;
+    width = area.width;
+    height = area.height;
+    return true;
 }
 
 bool CNestedWaylandSession::WaitForWindow(const std::string& title,

@@ -48,8 +48,6 @@ public:
 private:
     // Finds the window as the entry says, and keeps its place.
     bool Locate(const std::string& title);
-    // The bounds of what is black now and was not when the output started.
-    bool ChangedArea(int& left, int& top, int& width, int& height);
 
     CXSession x;
     CProcess compositor;

@@ -1,10 +1,11 @@
-// sway (headless, pixman) sessions driven through swaymsg and grim.
-#include "CSwaySession.h"
+// Headless wlroots compositors (sway, labwc) driven through swaymsg or wlrctl, read with grim.
+#include "CWlrootsSession.h"
 
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,12 +27,12 @@ std::string ExactTitle(const std::string& title)
 
 } // namespace
 
-CSwaySession::~CSwaySession()
+CWlrootsSession::~CWlrootsSession()
 {
     Stop();
 }
 
-bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
+bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& error)
 {
     if (!MakePrivateFolder("wl", runtimeDir, error)) {
         return false;
@@ -40,31 +41,48 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
     const bool asRoot = geteuid() == 0;
     const passwd* nobody = asRoot ? getpwnam("nobody") : nullptr;
     if (asRoot && nobody == nullptr) {
-        error = "no user nobody to run sway as";
+        error = "no user nobody to run the compositor as";
         return false;
     }
     scale = windowManager.outputScale;
+    askSway = windowManager.findBy == FindBy::Title;
     const std::string config = runtimeDir + "/config";
-    {
-        std::ofstream out(config);
-        out << "xwayland disable\n"
-            << "output * resolution " << 1024 * scale << "x" << 768 * scale << " scale " << scale
-            << " position 0 0 background #000000 solid_color\n"
-            << "default_border none\n"
-               "default_floating_border none\n"
-               "for_window [title=\".*\"] floating enable, move position 0 0\n";
+    std::vector<std::pair<std::string, std::string>> files = windowManager.files;
+    if (askSway) {
+        std::ostringstream sway;
+        sway << "xwayland disable\n"
+             << "output * resolution " << 1024 * scale << "x" << 768 * scale << " scale " << scale
+             << " position 0 0 background #000000 solid_color\n"
+             << "default_border none\n"
+                "default_floating_border none\n"
+                "for_window [title=\".*\"] floating enable, move position 0 0\n";
+        files.emplace_back("config", sway.str());
+    }
+    for (const auto& [name, contents] : files) {
+        const std::filesystem::path path = std::filesystem::path(runtimeDir) / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::ofstream out(path);
+        out << contents;
         if (!out) {
-            error = "cannot write " + config;
+            error = "cannot write " + path.string();
             return false;
         }
     }
-    if (asRoot && (chown(runtimeDir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
-                   chown(config.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)) {
-        error = "cannot hand " + runtimeDir + " to nobody";
-        return false;
+    if (asRoot) {
+        std::error_code failed;
+        bool handed = chown(runtimeDir.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(runtimeDir, failed)) {
+            handed = handed && chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+        }
+        if (!handed || failed) {
+            error = "cannot hand " + runtimeDir + " to nobody";
+            return false;
+        }
     }
 
-    const std::string log = runtimeDir + "/sway.log";
+    const std::string log = runtimeDir + "/compositor.log";
     CProcess::Options options;
     options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
     options.env.insert(options.env.end(), windowManager.env.begin(), windowManager.env.end());
@@ -81,12 +99,13 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
     }
     if (!compositor.Start(argv, options)) {
-        error = "cannot start sway";
+        error = std::string("cannot start ") + windowManager.name;
         return false;
     }
 
-    // sway is ready once both its Wayland socket and its IPC socket exist.
-    const auto socketsExist = [this] {
+    // Ready once its Wayland socket exists, and then sway's IPC socket, or elsewhere the output
+    // showing its background (nowhere black), which is kept then, before any client has a window.
+    const auto ready = [this] {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(runtimeDir, ignored)) {
             const std::string name = entry.path().filename().string();
@@ -99,17 +118,24 @@ bool CSwaySession::Start(const WindowManager& windowManager, std::string& error)
                 ipcSocket = entry.path().string();
             }
         }
-        return !displayName.empty() && !ipcSocket.empty();
+        if (displayName.empty()) {
+            return false;
+        }
+        if (askSway) {
+            return !ipcSocket.empty();
+        }
+        return Grab(nullptr, empty) &&
+               std::find(empty.rgb.begin(), empty.rgb.end(), 0u) == empty.rgb.end();
     };
-    if (!WaitUntil(socketsExist, std::chrono::seconds(30), &compositor,
-                   std::chrono::milliseconds(20))) {
-        error = "sway did not start (is the sway package installed?)\n" + TailOfFile(log);
+    if (!WaitUntil(ready, std::chrono::seconds(30), &compositor, std::chrono::milliseconds(20))) {
+        error = std::string(windowManager.name) + " did not start (is its package installed?)\n" +
+                TailOfFile(log);
         return false;
     }
     return true;
 }
 
-void CSwaySession::Stop()
+void CWlrootsSession::Stop()
 {
     compositor.Stop();
     RemovePrivateFolder(runtimeDir);
@@ -117,17 +143,17 @@ void CSwaySession::Stop()
     ipcSocket.clear();
 }
 
-bool CSwaySession::KillServer()
+bool CWlrootsSession::KillServer()
 {
     return compositor.Kill();
 }
 
-std::vector<std::pair<std::string, std::string>> CSwaySession::ClientEnvironment() const
+std::vector<std::pair<std::string, std::string>> CWlrootsSession::ClientEnvironment() const
 {
     return {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}};
 }
 
-bool CSwaySession::Tool(const std::vector<std::string>& argv, std::string& output)
+bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& output)
 {
     CProcess tool;
     CProcess::Options options;
@@ -143,7 +169,8 @@ bool CSwaySession::Tool(const std::vector<std::string>& argv, std::string& outpu
     return status.has_value() && *status == 0;
 }
 
-bool CSwaySession::AskTree(const std::string& select, const std::string& field, std::string& answer)
+bool CWlrootsSession::AskTree(const std::string& select, const std::string& field,
+                              std::string& answer)
 {
     // jq reads the title as an argument ($t), so that no title can change the query.
     return Tool({"sh", "-c",
@@ -155,8 +182,20 @@ bool CSwaySession::AskTree(const std::string& select, const std::string& field, 
            !answer.empty();
 }
 
-bool CSwaySession::Locate(Geometry& geometry)
+bool CWlrootsSession::Locate()
 {
+    if (!askSway) {
+        // The window shows black where nothing is drawn yet, over a background nowhere black: as
+        // soon as it is mapped, the window is where the output has turned black.
+        CImage now;
+        CArea area;
+        if (!Grab(nullptr, now) || !NewlyBlack(empty, now, area) || area.width < 640 ||
+            area.height < 480) {
+            return false;
+        }
+        followed = area;
+        return true;
+    }
     // The visible window with the title: its container's place plus the client area within it.
     std::string tree;
     if (!AskTree(" and .visible == true",
@@ -166,39 +205,47 @@ bool CSwaySession::Locate(Geometry& geometry)
         return false;
     }
     std::istringstream in(tree);
-    return static_cast<bool>(in >> geometry.left >> geometry.top >> geometry.width >>
-                             geometry.height) &&
-           geometry.width > 0 && geometry.height > 0;
+    CArea area;
+    if (!(in >> area.left >> area.top >> area.width >> area.height) || area.width <= 0 ||
+        area.height <= 0) {
+        return false;
+    }
+    followed = area;
+    return true;
 }
 
-bool CSwaySession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                                 CProcess* owner)
+bool CWlrootsSession::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                                    CProcess* owner)
 {
     followedTitle = title;
-    return WaitUntil([this] { return Locate(followed); }, timeout, owner,
-                     std::chrono::milliseconds(20));
+    followed = {};
+    return WaitUntil([this] { return Locate(); }, timeout, owner, std::chrono::milliseconds(20));
 }
 
-bool CSwaySession::WindowSize(int& width, int& height)
+bool CWlrootsSession::WindowSize(int& width, int& height)
 {
-    if (!Locate(followed)) {
+    // sway is asked again; the black area cannot be measured again once the window draws.
+    if (askSway && !Locate()) {
         return false;
     }
     width = followed.width;
     height = followed.height;
-    return true;
+    return width > 0;
 }
 
-bool CSwaySession::Grab(const Geometry& area, CImage& image)
+bool CWlrootsSession::Grab(const CArea* area, CImage& image)
 {
     // grim writes a binary PPM: "P6\n<width> <height>\n255\n" and then RGB bytes, of the
     // device pixels (scale x scale for each logical one).
+    std::vector<std::string> grim = {"grim", "-t", "ppm", "-s", std::to_string(scale)};
+    if (area != nullptr) {
+        grim.insert(grim.end(),
+                    {"-g", std::to_string(area->left) + "," + std::to_string(area->top) + " " +
+                               std::to_string(area->width) + "x" + std::to_string(area->height)});
+    }
+    grim.emplace_back("-");
     std::string ppm;
-    if (!Tool({"grim", "-t", "ppm", "-s", std::to_string(scale), "-g",
-               std::to_string(area.left) + "," + std::to_string(area.top) + " " +
-                   std::to_string(area.width) + "x" + std::to_string(area.height),
-               "-"},
-              ppm)) {
+    if (!Tool(grim, ppm)) {
         return false;
     }
     std::istringstream in(ppm);
@@ -207,7 +254,8 @@ bool CSwaySession::Grab(const Geometry& area, CImage& image)
     int height = 0;
     int maximum = 0;
     if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
-        width != area.width * scale || height != area.height * scale) {
+        width % scale != 0 || height % scale != 0 ||
+        (area != nullptr && (width != area->width * scale || height != area->height * scale))) {
         return false;
     }
     const auto start = static_cast<std::size_t>(in.tellg()) + 1; // one blank after the header
@@ -224,12 +272,12 @@ bool CSwaySession::Grab(const Geometry& area, CImage& image)
         device.rgb[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
     // One pixel a logical one: its block's colour where the whole block shows it.
-    image.width = area.width;
-    image.height = area.height;
+    image.width = width / scale;
+    image.height = height / scale;
     image.rgb.clear();
-    image.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
+    image.rgb.reserve(count / static_cast<std::size_t>(scale * scale));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
             const std::uint32_t first = device.At(x * scale, y * scale);
             std::uint32_t rgb = first;
             for (int dy = 0; dy < scale; ++dy) {
@@ -245,35 +293,40 @@ bool CSwaySession::Grab(const Geometry& area, CImage& image)
     return true;
 }
 
-bool CSwaySession::ReadPixels(CImage& image)
+bool CWlrootsSession::ReadPixels(CImage& image)
 {
-    return Locate(followed) && Grab(followed, image);
+    return (!askSway || Locate()) && followed.width > 0 && Grab(&followed, image);
 }
 
-bool CSwaySession::ReadPixel(int x, int y, std::uint32_t& rgb)
+bool CWlrootsSession::ReadPixel(int x, int y, std::uint32_t& rgb)
 {
     // Where the window was last seen: one tool run per pixel instead of two.
     if (followed.width == 0 || x < 0 || y < 0 || x >= followed.width || y >= followed.height) {
         return false;
     }
     CImage one;
-    if (!Grab({followed.left + x, followed.top + y, 1, 1}, one)) {
+    const CArea pixel{followed.left + x, followed.top + y, 1, 1};
+    if (!Grab(&pixel, one)) {
         return false;
     }
     rgb = one.rgb[0];
     return true;
 }
 
-void CSwaySession::RequestClose()
+void CWlrootsSession::RequestClose()
 {
     std::string ignored;
-    Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
+    if (askSway) {
+        Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
+    } else {
+        Tool({"wlrctl", "toplevel", "close", "title:" + followedTitle}, ignored);
+    }
 }
 
-bool CSwaySession::WindowClass(std::string& name)
+bool CWlrootsSession::WindowClass(std::string& name)
 {
     std::string id;
-    if (!AskTree("", ".app_id", id)) {
+    if (!askSway || !AskTree("", ".app_id", id)) {
         return false;
     }
     name = id.substr(0, id.find('\n'));

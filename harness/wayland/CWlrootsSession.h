@@ -1,0 +1,65 @@
+// A private Wayland display for running the program for real: a wlroots compositor on its headless
+// backend with the pixman renderer, its pixels read back from the screen with grim. sway is asked
+// through its IPC (swaymsg) where the program's window is, and closes it; labwc tells no one where
+// its windows are, so there the window is where the output turned black (FindBy::NewBlackArea), and
+// it is closed as a task bar does, through wlroots' foreign toplevel protocol (wlrctl). Run as
+// root, the compositor runs as the unprivileged user nobody (sway refuses root); its runtime
+// folder, which holds its sockets, is private to that user.
+#pragma once
+
+#include "CDisplaySession.h"
+#include "WindowManager.h"
+
+#include <string>
+
+class CWlrootsSession : public CDisplaySession {
+public:
+    CWlrootsSession() = default;
+    ~CWlrootsSession() override;
+
+    // Starts the compositor. sway gets a configuration of the session's own: one output of
+    // 1024 x 768 logical pixels (scaled as the entry says), no borders, the program's window
+    // floating at the top left (a tiling layout would stretch it). Files of the entry are written
+    // into the compositor's home folder first.
+    bool Start(const WindowManager& windowManager, std::string& error);
+    void Stop();
+
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override;
+    bool WindowSize(int& width, int& height) override;
+    // On a scaled output, a pixel whose block of device pixels is not of one colour reads as
+    // kMixedBlock, which is no colour: it never matches the picture.
+    static constexpr std::uint32_t kMixedBlock = 0x1000000;
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
+    // Asks the compositor to close the window: sway's `kill`, as its close binding does; elsewhere
+    // the close a task bar asks for.
+    void RequestClose() override;
+    // The app_id, as sway tells it; false where the compositor cannot be asked.
+    bool WindowClass(std::string& name) override;
+    bool KillServer() override;
+
+private:
+    // Asks sway's tree for `field` (a jq expression) of the first window with the followed title
+    // that also meets `select` (a jq condition joined with "and", or ""); false if there is none.
+    bool AskTree(const std::string& select, const std::string& field, std::string& answer);
+    // Finds the followed window's client area on the output, from sway's tree, or where the
+    // output turned black; false if not shown.
+    bool Locate();
+    // Runs a tool against the session, with its environment; its standard output, or false.
+    bool Tool(const std::vector<std::string>& argv, std::string& output);
+    // The pixels of an area of the output (the whole output for nullptr), through grim, one a
+    // logical pixel: on a scaled output, the colour of its block of device pixels, or kMixedBlock.
+    bool Grab(const CArea* area, CImage& image);
+    CProcess compositor;
+    std::string runtimeDir;
+    std::string displayName;
+    std::string ipcSocket;
+    std::string followedTitle;
+    CArea followed;
+    int scale = 1;
+    bool askSway = true; // where the window is, and its close, through sway's IPC
+    CImage empty;        // elsewhere: the output before any window
+};
