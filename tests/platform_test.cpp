@@ -183,15 +183,17 @@ const std::vector<Platform> kPlatforms = {
     Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
     Desktop("KdeWaylandNative", "kwin-nested"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
-    // managers; Wayland under KWin and weston (both nested in Xvfb), sway, at output scale 1 and
-    // 2, and labwc (Raspberry Pi OS's), with a desktop's libdecor plugin installed. Nothing
-    // outside weston or labwc tells the window's app_id.
+    // managers; Wayland under GNOME's mutter (headless, read through its screen casting), KWin and
+    // weston (both nested in Xvfb), sway, at output scale 1 and 2, and labwc (Raspberry Pi OS's),
+    // with a desktop's libdecor plugin installed. Nothing outside KWin or sway tells the window's
+    // app_id.
     Testing("TestingOpenbox", "openbox"),
     Testing("TestingI3", "i3"),
     Testing("TestingCinnamonX11", "muffin"),
     Testing("TestingXfceX11", "xfwm4"),
     Testing("TestingMateX11", "marco"),
     Testing("TestingKdeX11", "kwin_x11"),
+    Testing("TestingGnomeWayland", "mutter-headless", nullptr),
     Testing("TestingKdeWaylandNative", "kwin6-nested"),
     Testing("TestingWeston", "weston-nested", nullptr),
     Testing("TestingSway", "sway"),
@@ -443,8 +445,9 @@ INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
 bool DisplayCanBeKilled(const Platform& platform)
 {
     const WindowManager* entry = FindWindowManager(platform.windowManager);
-    return entry != nullptr &&
-           (entry->display == DisplayKind::Wlroots || entry->display == DisplayKind::NestedWayland);
+    return entry != nullptr && (entry->display == DisplayKind::Wlroots ||
+                                entry->display == DisplayKind::NestedWayland ||
+                                entry->display == DisplayKind::ScreenCast);
 }
 
 // A stage without such a row has no LostDisplay tests.

@@ -2,6 +2,7 @@
 #include "StartDisplaySession.h"
 
 #include "CNestedWaylandSession.h"
+#include "CScreenCastSession.h"
 #include "CWlrootsSession.h"
 #include "CXSession.h"
 #include "CXwaylandSession.h"
@@ -29,11 +30,12 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
         error = "no window manager named " + windowManager;
         return nullptr;
     }
-    // From outside, a nested compositor's window can be closed only through its input: the
-    // compositor's shortcut or a click on the title bar; every other display takes the window
-    // manager's own close request.
-    const bool nested = entry->display == DisplayKind::NestedWayland;
-    if (nested != (entry->close != CloseBy::Request)) {
+    // From outside, a nested or headless GNOME compositor's window can be closed only through its
+    // input: the compositor's shortcut or a click on the title bar; every other display takes the
+    // window manager's own close request.
+    const bool throughInput =
+        entry->display == DisplayKind::NestedWayland || entry->display == DisplayKind::ScreenCast;
+    if (throughInput != (entry->close != CloseBy::Request)) {
         error = std::string(entry->name) + ": its display cannot close a window that way";
         return nullptr;
     }
@@ -44,6 +46,8 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
         return Started<CXwaylandSession>(*entry, error);
     case DisplayKind::NestedWayland:
         return Started<CNestedWaylandSession>(*entry, error);
+    case DisplayKind::ScreenCast:
+        return Started<CScreenCastSession>(*entry, error);
     case DisplayKind::Wlroots:
         return Started<CWlrootsSession>(*entry, error);
     }

@@ -144,6 +144,19 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::ShortcutAltF4)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
             .FoundBy(FindBy::NewBlackArea),
+        // GNOME 49 and later: mutter has no X11 session, nor nested or replacing modes. It runs
+        // headless, read and driven through its screen casting and remote desktop interfaces
+        // (PipeWire, GStreamer and Python's GObject bindings for the harness's helper), without
+        // Xwayland. It draws no title bars, so SDL decorates the window through libdecor.
+        Entry("mutter-headless",
+              {"mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768",
+               "--wayland-display", "{socket}"},
+              {"mutter", "pipewire", "wireplumber", "gstreamer1.0-pipewire",
+               "gstreamer1.0-plugins-base", "gir1.2-gstreamer-1.0", "gir1.2-gst-plugins-base-1.0",
+               "python3-gi"})
+            .RunsAs(Kind::ScreenCast)
+            .ClosedBy(CloseBy::ShortcutAltF4)
+            .FoundBy(FindBy::NewBlackArea),
         KWinNested("kwin-nested").RunFromACopy(),
         // KWin 6 (Debian testing) the same, but from its own executable: its capability there,
         // cap_sys_nice, does not stop exec, and a copy fails to load KWin's own Qt platform plugin.

@@ -14,8 +14,10 @@ enum class DisplayKind {
                    // WAYLAND_DISPLAY both set, as a desktop's Wayland session has them
     NestedWayland, // a Wayland compositor nested in Xvfb (CNestedWaylandSession): only
                    // WAYLAND_DISPLAY, its output read from Xvfb
-    Wlroots, // a wlroots compositor on its headless backend (CWlrootsSession): read with grim,
-             // driven by swaymsg (sway) or wlrctl (labwc)
+    ScreenCast,    // GNOME's compositor, headless and Wayland only (CScreenCastSession): read
+                   // through its ScreenCast interface, keys through its RemoteDesktop interface
+    Wlroots,       // a wlroots compositor on its headless backend (CWlrootsSession): read with
+                   // grim, driven by swaymsg (sway) or wlrctl (labwc)
 };
 
 // How a user's close reaches the program's window.

@@ -1,10 +1,11 @@
-// PNG files through libpng's simplified API, and the comparison of two screens.
+// PNG files through libpng's simplified API, PPM text, and the comparison of two screens.
 #include "CImage.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
 {
@@ -29,6 +30,32 @@ bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
         return false;
     }
     area = {minX, minY, maxX - minX + 1, maxY - minY + 1};
+    return true;
+}
+
+bool ParsePpm(const std::string& ppm, CImage& image)
+{
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
+        width <= 0 || height <= 0) {
+        return false;
+    }
+    const auto start = static_cast<std::size_t>(in.tellg()) + 1; // one blank after the header
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (ppm.size() < start + count * 3) {
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + i * 3);
+        image.rgb[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
     return true;
 }
 

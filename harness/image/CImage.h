@@ -29,6 +29,10 @@ struct CArea {
 // size): where a window has appeared, its contents not yet drawn. False if there are none.
 bool NewlyBlack(const CImage& before, const CImage& now, CArea& area);
 
+// Reads a binary PPM of 8-bit samples ("P6\n<width> <height>\n255\n", then RGB bytes), as
+// screenshot tools write it; false if the text is not one.
+bool ParsePpm(const std::string& ppm, CImage& image);
+
 // Writes an 8-bit RGB PNG with libpng; false (and a reason in error) on failure.
 bool WritePng(const std::string& path, const CImage& image, std::string& error);
 // Reads an 8-bit RGB or RGBA PNG with libpng (alpha dropped); false on failure.

@@ -248,34 +248,17 @@ bool CWlrootsSession::Grab(const CArea* area, CImage& image)
     if (!Tool(grim, ppm)) {
         return false;
     }
-    std::istringstream in(ppm);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
-        width % scale != 0 || height % scale != 0 ||
-        (area != nullptr && (width != area->width * scale || height != area->height * scale))) {
-        return false;
-    }
-    const auto start = static_cast<std::size_t>(in.tellg()) + 1; // one blank after the header
     CImage device;
-    device.width = width;
-    device.height = height;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (ppm.size() < start + count * 3) {
+    if (!ParsePpm(ppm, device) || device.width % scale != 0 || device.height % scale != 0 ||
+        (area != nullptr &&
+         (device.width != area->width * scale || device.height != area->height * scale))) {
         return false;
-    }
-    device.rgb.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + i * 3);
-        device.rgb[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
     // One pixel a logical one: its block's colour where the whole block shows it.
-    image.width = width / scale;
-    image.height = height / scale;
+    image.width = device.width / scale;
+    image.height = device.height / scale;
     image.rgb.clear();
-    image.rgb.reserve(count / static_cast<std::size_t>(scale * scale));
+    image.rgb.reserve(device.rgb.size() / static_cast<std::size_t>(scale * scale));
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const std::uint32_t first = device.At(x * scale, y * scale);

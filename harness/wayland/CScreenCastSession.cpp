@@ -1,0 +1,198 @@
+// Headless mutter read through its ScreenCast interface, keys through its RemoteDesktop interface.
+#include "CScreenCastSession.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kSocket = "mandelbrot-wayland";
+constexpr int kOutputWidth = 1024;
+constexpr int kOutputHeight = 768;
+// X keysyms of Alt+F4.
+constexpr const char* kAltF4 = "ffe9 ffc1";
+
+bool IsSocket(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_socket(path, ignored);
+}
+
+} // namespace
+
+CScreenCastSession::~CScreenCastSession()
+{
+    Stop();
+}
+
+bool CScreenCastSession::StartPart(const std::string& name, const std::vector<std::string>& argv,
+                                   const std::vector<std::pair<std::string, std::string>>& extra,
+                                   CProcess& part, const std::function<bool()>& ready,
+                                   std::string& error)
+{
+    const std::string log = runtimeDir + "/" + name + ".log";
+    CProcess::Options options;
+    options.env = {{"XDG_RUNTIME_DIR", runtimeDir},
+                   {"HOME", runtimeDir},
+                   {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
+    options.env.insert(options.env.end(), extra.begin(), extra.end());
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"};
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = log;
+    if (!part.Start(argv, options) ||
+        !WaitUntil(ready, std::chrono::seconds(60), &part, std::chrono::milliseconds(50))) {
+        error = name + " did not start (is it installed?)\n" + TailOfFile(log);
+        return false;
+    }
+    return true;
+}
+
+bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& error)
+{
+    if (!MakePrivateFolder("screencast", runtimeDir, error)) {
+        return false;
+    }
+    requests = runtimeDir + "/requests";
+    if (mkfifo(requests.c_str(), 0600) != 0) {
+        error = "cannot make " + requests;
+        return false;
+    }
+    std::vector<std::string> argv;
+    if (!CommandLine(windowManager, {{"socket", kSocket}}, runtimeDir, argv, error)) {
+        return false;
+    }
+    const auto always = [] { return true; };
+    // Each part is up once its socket is there; the helper once it has a whole frame to give,
+    // nowhere black (mutter's background).
+    if (!StartPart(
+            "dbus-daemon",
+            {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + runtimeDir + "/bus"},
+            {}, bus, [this] { return IsSocket(runtimeDir + "/bus"); }, error) ||
+        !StartPart(
+            "pipewire", {"pipewire"}, {}, pipewire,
+            [this] { return IsSocket(runtimeDir + "/pipewire-0"); }, error) ||
+        !StartPart("wireplumber", {"wireplumber"}, {}, sessionManager, always, error) ||
+        !StartPart(
+            windowManager.name, argv, windowManager.env, compositor,
+            [this] { return IsSocket(runtimeDir + "/" + kSocket); }, error) ||
+        !StartPart(
+            "screencast", {"python3", SCREENCAST_HELPER, requests}, {}, helper,
+            [this] {
+                return Grab({0, 0, kOutputWidth, kOutputHeight}, empty) &&
+                       std::find(empty.rgb.begin(), empty.rgb.end(), 0u) == empty.rgb.end();
+            },
+            error)) {
+        return false;
+    }
+    return true;
+}
+
+void CScreenCastSession::Stop()
+{
+    helper.Stop();
+    compositor.Stop();
+    sessionManager.Stop();
+    pipewire.Stop();
+    bus.Stop();
+    RemovePrivateFolder(runtimeDir);
+}
+
+std::vector<std::pair<std::string, std::string>> CScreenCastSession::ClientEnvironment() const
+{
+    return {{"WAYLAND_DISPLAY", kSocket},
+            {"XDG_RUNTIME_DIR", runtimeDir},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
+}
+
+bool CScreenCastSession::Ask(const std::string& request, const std::string& answer)
+{
+    // Open for writing only while the helper reads it.
+    const int fifo = open(requests.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fifo < 0) {
+        return false;
+    }
+    const std::string line = request + "\n";
+    const bool sent = write(fifo, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    close(fifo);
+    return sent && WaitUntil([&] { return std::filesystem::exists(answer); },
+                             std::chrono::seconds(5), &helper, std::chrono::milliseconds(5));
+}
+
+bool CScreenCastSession::Grab(const CArea& area, CImage& image)
+{
+    const std::string answer = runtimeDir + "/answer-" + std::to_string(++asked) + ".ppm";
+    std::ostringstream request;
+    request << "grab " << answer << " " << area.left << " " << area.top << " " << area.width << " "
+            << area.height;
+    if (!Ask(request.str(), answer)) {
+        return false;
+    }
+    std::ostringstream ppm;
+    ppm << std::ifstream(answer, std::ios::binary).rdbuf();
+    std::filesystem::remove(answer);
+    return ParsePpm(ppm.str(), image) && image.width == area.width && image.height == area.height;
+}
+
+bool CScreenCastSession::WaitForWindow(const std::string& /*title*/,
+                                       std::chrono::milliseconds timeout, CProcess* owner)
+{
+    followed = {};
+    return WaitUntil(
+        [this] {
+            CImage now;
+            CArea area;
+            if (!Grab({0, 0, kOutputWidth, kOutputHeight}, now) || !NewlyBlack(empty, now, area) ||
+                area.width < 640 || area.height < 480) {
+                return false;
+            }
+            followed = area;
+            return true;
+        },
+        timeout, owner, std::chrono::milliseconds(50));
+}
+
+bool CScreenCastSession::WindowSize(int& width, int& height)
+{
+    width = followed.width;
+    height = followed.height;
+    return width > 0;
+}
+
+bool CScreenCastSession::ReadPixels(CImage& image)
+{
+    return followed.width > 0 && Grab(followed, image);
+}
+
+bool CScreenCastSession::ReadPixel(int x, int y, std::uint32_t& rgb)
+{
+    CImage one;
+    if (followed.width == 0 || x < 0 || y < 0 || x >= followed.width || y >= followed.height ||
+        !Grab({followed.left + x, followed.top + y, 1, 1}, one)) {
+        return false;
+    }
+    rgb = one.rgb[0];
+    return true;
+}
+
+void CScreenCastSession::RequestClose()
+{
+    const std::string answer = runtimeDir + "/answer-" + std::to_string(++asked);
+    Ask("keys " + answer + " " + kAltF4, answer);
+}
+
+bool CScreenCastSession::WindowClass(std::string& /*name*/)
+{
+    return false;
+}
+
+bool CScreenCastSession::KillServer()
+{
+    return compositor.Kill();
+}

@@ -1,0 +1,66 @@
+// GNOME's compositor as GNOME 49 and later run it (a ScreenCast entry of the window manager table):
+// mutter, Wayland only, headless, in a D-Bus session of its own beside PipeWire and its session
+// manager. mutter has no X display to read and no input devices here: its screen is recorded
+// through its ScreenCast interface and keys go in through its RemoteDesktop interface, both held by
+// a helper (screencast.py) that keeps the D-Bus connection those sessions live on and answers
+// requests through a FIFO. The program connects with WAYLAND_DISPLAY alone; its window is where
+// the output turned black (a new window's undrawn contents), which must be its only window.
+#pragma once
+
+#include "CDisplaySession.h"
+#include "CImage.h"
+#include "CProcess.h"
+#include "WindowManager.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CScreenCastSession : public CDisplaySession {
+public:
+    CScreenCastSession() = default;
+    ~CScreenCastSession() override;
+
+    // Starts the session bus, PipeWire, its session manager, the compositor (one 1024 x 768
+    // virtual monitor) and the helper, and keeps the output as it is before any window.
+    bool Start(const WindowManager& windowManager, std::string& error);
+    void Stop();
+
+    // WAYLAND_DISPLAY, XDG_RUNTIME_DIR and the session bus, as a desktop session gives them.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    // Waits until the output shows a black area of 640 x 480 or more.
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override;
+    bool WindowSize(int& width, int& height) override;
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
+    // Alt+F4, as a user closes the focused window.
+    void RequestClose() override;
+    // False: nothing outside mutter tells the window's app_id.
+    bool WindowClass(std::string& name) override;
+    bool KillServer() override;
+
+private:
+    // Starts one process of the session, with the session's environment and extra, its output in
+    // its own log; false (and why) if it ends or ready() does not hold within a minute.
+    bool StartPart(const std::string& name, const std::vector<std::string>& argv,
+                   const std::vector<std::pair<std::string, std::string>>& extra, CProcess& part,
+                   const std::function<bool()>& ready, std::string& error);
+    // Sends a request to the helper and waits for its answer, the file at answer; false if none
+    // came (a grab before the first frame, an area off the output).
+    bool Ask(const std::string& request, const std::string& answer);
+    // That area of the output.
+    bool Grab(const CArea& area, CImage& image);
+
+    CProcess bus;
+    CProcess pipewire;
+    CProcess sessionManager;
+    CProcess compositor;
+    CProcess helper;
+    std::string runtimeDir;
+    std::string requests; // the helper's FIFO
+    int asked = 0;        // requests so far, which name their answers
+    CImage empty;         // the output before any window
+    CArea followed;
+};
