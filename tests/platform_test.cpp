@@ -185,8 +185,8 @@ const std::vector<Platform> kPlatforms = {
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
     // managers; Wayland under GNOME's mutter (headless, read through its screen casting), KWin and
     // weston (both nested in Xvfb), sway, at output scale 1 and 2, and labwc (Raspberry Pi OS's),
-    // with a desktop's libdecor plugin installed. Nothing outside KWin or sway tells the window's
-    // app_id.
+    // with a desktop's libdecor plugin installed; and labwc with Xwayland, as Raspberry Pi OS runs
+    // it, where SDL 3 opens an X window. Only KWin, sway and X tell the window's class.
     Testing("TestingOpenbox", "openbox"),
     Testing("TestingI3", "i3"),
     Testing("TestingCinnamonX11", "muffin"),
@@ -199,6 +199,7 @@ const std::vector<Platform> kPlatforms = {
     Testing("TestingSway", "sway"),
     Testing("TestingSwayScale2", "sway-scale2"),
     Testing("TestingLabwc", "labwc", nullptr),
+    Testing("TestingLabwcXwayland", "labwc-xwayland"),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.

@@ -32,6 +32,11 @@ struct Entry : WindowManager {
         composites = false;
         return *this;
     }
+    Entry& FramesXWindowsItself()
+    {
+        framesXWindows = false;
+        return *this;
+    }
     Entry& ClosedBy(CloseBy way)
     {
         close = way;
@@ -175,6 +180,13 @@ const std::vector<WindowManager>& WindowManagers()
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),
         Sway("sway-scale2").ScaledBy(2),
+        // Raspberry Pi OS's compositor as its desktop runs it, with Xwayland.
+        Entry("labwc-xwayland", {"labwc", "--session", "{session}"}, {"labwc", "xwayland"})
+            .RunsAs(Kind::Xwayland)
+            .FramesXWindowsItself()
+            .Environment({{"WLR_BACKENDS", "headless"},
+                          {"WLR_RENDERER", "pixman"},
+                          {"WLR_LIBINPUT_NO_DEVICES", "1"}}),
         // The stacking compositor of Raspberry Pi OS's desktop, with a wallpaper of one colour
         // (nowhere black), as a desktop starts one. It draws the window's title bar; the theme's
         // glyphs there are dark grey, not the black that marks the new window.

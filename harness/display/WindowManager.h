@@ -50,6 +50,9 @@ struct WindowManager {
     DisplayKind display = DisplayKind::X11;
     bool sessionBus = true; // runs in a D-Bus session of its own, as its desktop has it
     bool composites = true; // is a compositing manager itself
+    // Puts each X window into an X frame of its own, as X11 window managers and mutter's and KWin's
+    // Xwayland do; a wlroots compositor draws an Xwayland window's frame itself.
+    bool framesXWindows = true;
     CloseBy close = CloseBy::Request;
     std::vector<std::pair<std::string, std::string>> env = {}; // environment of its own
     // Run from a copy of its executable: Debian's kwin_wayland carries a file capability

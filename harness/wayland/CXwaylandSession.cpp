@@ -20,6 +20,7 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     if (!MakePrivateFolder("desktop", runtimeDir, error)) {
         return false;
     }
+    framesXWindows = entry.framesXWindows;
     // The compositor runs its session program with the session's environment (DISPLAY for its
     // Xwayland among it); the program writes it down and stays, since KWin ends with it.
     const std::string environmentFile = runtimeDir + "/session.env";
@@ -103,6 +104,11 @@ void CXwaylandSession::Stop()
     Disconnect();
     compositor.Stop();
     RemovePrivateFolder(runtimeDir);
+}
+
+int CXwaylandSession::WindowsManaged()
+{
+    return framesXWindows ? CXClient::WindowsManaged() : -1;
 }
 
 std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnvironment() const

@@ -1,8 +1,8 @@
 // A desktop's own Wayland compositor (an Xwayland entry of the window manager table: GNOME's
-// mutter, KDE's KWin) on its headless backend, with Xwayland for X clients, as a user's Wayland
-// session has it: DISPLAY and WAYLAND_DISPLAY both set, so that SDL 2 opens its window through
-// Xwayland. The window is found, read and closed through Xwayland, whose window manager is the
-// compositor.
+// mutter, KDE's KWin, labwc) on its headless backend, with Xwayland for X clients, as a user's
+// Wayland session has it: DISPLAY and WAYLAND_DISPLAY both set, so that SDL 2 opens its window
+// through Xwayland. The window is found, read and closed through Xwayland, whose window manager is
+// the compositor.
 #pragma once
 
 #include "CProcess.h"
@@ -25,6 +25,8 @@ public:
 
     // The session's environment: both displays, its runtime folder and its bus.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    // -1 where the compositor frames X windows itself, not in X frames.
+    int WindowsManaged() override;
 
 private:
     // The session's environment as the compositor gave it to its session program.
@@ -36,4 +38,5 @@ private:
     std::string xDisplay;
     std::string xAuthority;
     std::string sessionBus;
+    bool framesXWindows = true;
 };

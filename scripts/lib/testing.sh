@@ -7,7 +7,7 @@ testing_chroot="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-testing/$testing_suit
 # The window managers and compositors of the testing rows (tests/platform_test.cpp), whose packages
 # the stage installs in the chroot.
 testing_window_managers=(openbox i3 muffin xfwm4 marco kwin_x11 mutter-headless kwin6-nested
-    weston-nested sway sway-scale2 labwc)
+    weston-nested sway sway-scale2 labwc labwc-xwayland)
 # Besides the build's and the display's packages: a desktop's libdecor plugin (the title bar of a
 # window on a compositor that draws none), git for the build's time stamps, and MPFR, whose
 # arithmetic the tests check beside the native one.
