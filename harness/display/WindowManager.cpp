@@ -151,12 +151,13 @@ const std::vector<WindowManager>& WindowManagers()
             .FoundBy(FindBy::NewBlackArea),
         // GNOME 49 and later: mutter has no X11 session, nor nested or replacing modes. It runs
         // headless, read and driven through its screen casting and remote desktop interfaces
-        // (PipeWire, GStreamer and Python's GObject bindings for the harness's helper), without
-        // Xwayland. It draws no title bars, so SDL decorates the window through libdecor.
+        // (PipeWire, GStreamer and Python's GObject bindings for the harness's helper), with
+        // Xwayland as a GNOME session has it. It draws no title bars, so SDL decorates a Wayland
+        // window through libdecor.
         Entry("mutter-headless",
-              {"mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768",
-               "--wayland-display", "{socket}"},
-              {"mutter", "pipewire", "wireplumber", "gstreamer1.0-pipewire",
+              {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768",
+               "--wayland-display", "{socket}", "--", "{session}"},
+              {"mutter", "xwayland", "pipewire", "wireplumber", "gstreamer1.0-pipewire",
                "gstreamer1.0-plugins-base", "gir1.2-gstreamer-1.0", "gir1.2-gst-plugins-base-1.0",
                "python3-gi"})
             .RunsAs(Kind::ScreenCast)

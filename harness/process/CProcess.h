@@ -74,6 +74,13 @@ void RemovePrivateFolder(std::string& folder);
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
                CProcess* process, std::chrono::milliseconds every);
 
+// Writes a session program at path, for a compositor to run as its session: it writes the
+// environment it was given (DISPLAY for the compositor's Xwayland among it) to path + ".env",
+// complete once that file exists, and then stays, since some compositors end with their session.
+bool WriteSessionProgram(const std::string& path, std::string& error);
+// The variables of such an environment file, in its order.
+std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::string& path);
+
 // Replaces program (a name found in PATH) by a copy of it in folder, under the same name, which
 // the program may read. A copy carries no file capabilities.
 bool CopyExecutable(std::string& program, const std::string& folder, std::string& error);

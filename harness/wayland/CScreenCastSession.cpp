@@ -64,24 +64,31 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
         error = "cannot make " + requests;
         return false;
     }
+    // mutter runs a session program with the session's environment: DISPLAY for its Xwayland.
+    const std::string session = runtimeDir + "/session";
     std::vector<std::string> argv;
-    if (!CommandLine(windowManager, {{"socket", kSocket}}, runtimeDir, argv, error)) {
+    if (!WriteSessionProgram(session, error) ||
+        !CommandLine(windowManager, {{"socket", kSocket}, {"session", session}}, runtimeDir, argv,
+                     error)) {
         return false;
     }
     const auto always = [] { return true; };
-    // Each part is up once its socket is there; the helper once it has a whole frame to give,
-    // nowhere black (mutter's background).
+    const auto socket = [this](const std::string& name) {
+        return [this, name] { return IsSocket(runtimeDir + "/" + name); };
+    };
+    // Each part is up once its socket is there; the compositor once its session program has told
+    // its environment too; the helper once it has a whole frame to give, nowhere black (mutter's
+    // background).
     if (!StartPart(
             "dbus-daemon",
             {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + runtimeDir + "/bus"},
-            {}, bus, [this] { return IsSocket(runtimeDir + "/bus"); }, error) ||
-        !StartPart(
-            "pipewire", {"pipewire"}, {}, pipewire,
-            [this] { return IsSocket(runtimeDir + "/pipewire-0"); }, error) ||
+            {}, bus, socket("bus"), error) ||
+        !StartPart("pipewire", {"pipewire"}, {}, pipewire, socket("pipewire-0"), error) ||
         !StartPart("wireplumber", {"wireplumber"}, {}, sessionManager, always, error) ||
         !StartPart(
             windowManager.name, argv, windowManager.env, compositor,
-            [this] { return IsSocket(runtimeDir + "/" + kSocket); }, error) ||
+            [&] { return socket(kSocket)() && std::filesystem::exists(session + ".env"); },
+            error) ||
         !StartPart(
             "screencast", {"python3", SCREENCAST_HELPER, requests}, {}, helper,
             [this] {
@@ -90,6 +97,11 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
             },
             error)) {
         return false;
+    }
+    for (const auto& [key, value] : ReadEnvironmentFile(session + ".env")) {
+        if (key == "DISPLAY" || key == "XAUTHORITY") {
+            xEnvironment.emplace_back(key, value);
+        }
     }
     return true;
 }
@@ -106,9 +118,12 @@ void CScreenCastSession::Stop()
 
 std::vector<std::pair<std::string, std::string>> CScreenCastSession::ClientEnvironment() const
 {
-    return {{"WAYLAND_DISPLAY", kSocket},
-            {"XDG_RUNTIME_DIR", runtimeDir},
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"WAYLAND_DISPLAY", kSocket},
+        {"XDG_RUNTIME_DIR", runtimeDir},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
+    env.insert(env.end(), xEnvironment.begin(), xEnvironment.end());
+    return env;
 }
 
 bool CScreenCastSession::Ask(const std::string& request, const std::string& answer)

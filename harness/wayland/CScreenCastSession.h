@@ -3,8 +3,9 @@
 // manager. mutter has no X display to read and no input devices here: its screen is recorded
 // through its ScreenCast interface and keys go in through its RemoteDesktop interface, both held by
 // a helper (screencast.py) that keeps the D-Bus connection those sessions live on and answers
-// requests through a FIFO. The program connects with WAYLAND_DISPLAY alone; its window is where
-// the output turned black (a new window's undrawn contents), which must be its only window.
+// requests through a FIFO. The program gets WAYLAND_DISPLAY and, where mutter runs Xwayland,
+// DISPLAY, as a GNOME session gives them; its window is where the output turned black (a new
+// window's undrawn contents), which must be its only window.
 #pragma once
 
 #include "CDisplaySession.h"
@@ -23,11 +24,13 @@ public:
     ~CScreenCastSession() override;
 
     // Starts the session bus, PipeWire, its session manager, the compositor (one 1024 x 768
-    // virtual monitor) and the helper, and keeps the output as it is before any window.
+    // virtual monitor, and a session program that tells its environment) and the helper, and
+    // keeps the output as it is before any window.
     bool Start(const WindowManager& windowManager, std::string& error);
     void Stop();
 
-    // WAYLAND_DISPLAY, XDG_RUNTIME_DIR and the session bus, as a desktop session gives them.
+    // WAYLAND_DISPLAY, DISPLAY where there is Xwayland, XDG_RUNTIME_DIR and the session bus, as
+    // a desktop session gives them.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
     // Waits until the output shows a black area of 640 x 480 or more.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
@@ -62,5 +65,6 @@ private:
     std::string requests; // the helper's FIFO
     int asked = 0;        // requests so far, which name their answers
     CImage empty;         // the output before any window
+    std::vector<std::pair<std::string, std::string>> xEnvironment; // Xwayland's, if it has one
     CArea followed;
 };

@@ -2,7 +2,6 @@
 #include "CXwaylandSession.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -23,19 +22,11 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     framesXWindows = entry.framesXWindows;
     // The compositor runs its session program with the session's environment (DISPLAY for its
     // Xwayland among it); the program writes it down and stays, since KWin ends with it.
-    const std::string environmentFile = runtimeDir + "/session.env";
     const std::string session = runtimeDir + "/session";
-    {
-        std::ofstream out(session);
-        out << "#!/bin/sh\nenv > \"$0.env.part\" && mv \"$0.env.part\" \"$0.env\" && "
-               "exec sleep infinity\n";
-        if (!out) {
-            error = "cannot write " + session;
-            return false;
-        }
+    const std::string environmentFile = session + ".env";
+    if (!WriteSessionProgram(session, error)) {
+        return false;
     }
-    std::filesystem::permissions(session, std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
     std::vector<std::string> argv;
     if (!CommandLine(entry, {{"socket", kSocket}, {"session", session}}, runtimeDir, argv, error)) {
         return false;
@@ -75,12 +66,7 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
 
 bool CXwaylandSession::ReadSessionEnvironment(const std::string& path, std::string& error)
 {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto split = line.find('=');
-        const std::string key = line.substr(0, split);
-        const std::string value = split == std::string::npos ? "" : line.substr(split + 1);
+    for (const auto& [key, value] : ReadEnvironmentFile(path)) {
         if (key == "DISPLAY") {
             xDisplay = value;
         } else if (key == "XAUTHORITY") {
