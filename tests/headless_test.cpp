@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ namespace {
 const std::string kRunner = HEADLESS_EXE;
 const std::string kRunScript = RUN_SCRIPT;
 
-// Processes of the display stack (and the runner's temporary folders) that exist right now.
-std::set<std::string> DisplayLeftovers()
+// What the runner with this process id has left of its display: its temporary folders, and the
+// processes of the display stack (Xvfb, openbox, the program) that name one of them on their
+// command line or in their environment. Other runs (the other stages of CI, beside this one) have
+// folders and processes of their own, named after their own runner.
+std::set<std::string> DisplayLeftovers(pid_t runner)
 {
+    const std::string folderName = "mandelbrot-x-" + std::to_string(runner) + "-";
+    const std::string folderPath = "/tmp/" + folderName;
     std::set<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename();
@@ -33,13 +39,21 @@ std::set<std::string> DisplayLeftovers()
         }
         std::ifstream comm(entry.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) &&
-            (name == "Xvfb" || name == "openbox" || name == "mandelbrot")) {
-            found.insert(name + " " + pid);
+        if (!std::getline(comm, name) ||
+            (name != "Xvfb" && name != "openbox" && name != "mandelbrot")) {
+            continue;
+        }
+        for (const char* file : {"cmdline", "environ"}) {
+            std::ifstream in(entry.path() / file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (text.str().find(folderPath) != std::string::npos) {
+                found.insert(name + " " + pid);
+            }
         }
     }
     for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
-        if (entry.path().filename().string().rfind("mandelbrot-x-", 0) == 0) {
+        if (entry.path().filename().string().rfind(folderName, 0) == 0) {
             found.insert(entry.path().string());
         }
     }
@@ -123,7 +137,6 @@ TEST(Headless, HelpShowsTheUsage)
 
 TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 {
-    const auto before = DisplayLeftovers();
     const auto dir = TempFolder();
     CProcess runner;
     CProcess::Options options;
@@ -139,12 +152,7 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
     EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "never.png.partial"));
 
-    std::set<std::string> left;
-    for (const auto& item : DisplayLeftovers()) {
-        if (before.count(item) == 0) {
-            left.insert(item);
-        }
-    }
+    const std::set<std::string> left = DisplayLeftovers(runner.Pid());
     EXPECT_TRUE(left.empty()) << "left behind: " << *left.begin();
     std::filesystem::remove_all(dir);
 }

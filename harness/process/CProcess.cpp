@@ -246,7 +246,7 @@ std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::
 
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error)
 {
-    std::string pattern = "/tmp/mandelbrot-" + name + "-XXXXXX";
+    std::string pattern = "/tmp/mandelbrot-" + name + "-" + std::to_string(getpid()) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         error = "cannot create a temporary folder";
         return false;

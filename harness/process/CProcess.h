@@ -64,8 +64,9 @@ private:
 // The last 2,000 characters of a file (a child's log), for an error message.
 std::string TailOfFile(const std::string& path);
 
-// A new folder /tmp/mandelbrot-NAME-XXXXXX that only this user may enter; false (with error set)
-// if it cannot be made.
+// A new folder /tmp/mandelbrot-NAME-PID-XXXXXX that only this user may enter, named after the
+// process that makes it too (so that what one run leaves behind can be told from another's);
+// false (with error set) if it cannot be made.
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
 // Removes such a folder with all it holds, if there is one, and clears its name.
 void RemovePrivateFolder(std::string& folder);
