@@ -69,16 +69,19 @@ struct Entry : WindowManager {
     }
 };
 
-// A wlroots compositor on its headless backend, with the pixman renderer and no input devices.
+// A wlroots compositor's environment for its headless backend, with the pixman renderer and no
+// input devices.
+const std::vector<std::pair<std::string, std::string>> kWlrootsHeadless = {
+    {"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}};
+
+// A wlroots compositor on its headless backend, read with grim.
 Entry Wlroots(const char* name, std::vector<std::string> command, std::vector<std::string> packages)
 {
     packages.emplace_back("grim");
     return Entry(name, std::move(command), std::move(packages))
         .RunsAs(DisplayKind::Wlroots)
         .NoSessionBus()
-        .Environment({{"WLR_BACKENDS", "headless"},
-                      {"WLR_RENDERER", "pixman"},
-                      {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+        .Environment(kWlrootsHeadless);
 }
 
 Entry Sway(const char* name)
@@ -185,9 +188,7 @@ const std::vector<WindowManager>& WindowManagers()
         Entry("labwc-xwayland", {"labwc", "--session", "{session}"}, {"labwc", "xwayland"})
             .RunsAs(Kind::Xwayland)
             .FramesXWindowsItself()
-            .Environment({{"WLR_BACKENDS", "headless"},
-                          {"WLR_RENDERER", "pixman"},
-                          {"WLR_LIBINPUT_NO_DEVICES", "1"}}),
+            .Environment(kWlrootsHeadless),
         // The stacking compositor of Raspberry Pi OS's desktop, with a wallpaper of one colour
         // (nowhere black), as a desktop starts one. It draws the window's title bar; the theme's
         // glyphs there are dark grey, not the black that marks the new window.

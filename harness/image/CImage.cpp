@@ -33,6 +33,11 @@ bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
     return true;
 }
 
+bool NothingBlack(const CImage& image)
+{
+    return std::find(image.rgb.begin(), image.rgb.end(), 0u) == image.rgb.end();
+}
+
 bool ParsePpm(const std::string& ppm, CImage& image)
 {
     std::istringstream in(ppm);

@@ -87,8 +87,7 @@ bool CNestedWaylandSession::Locate(const std::string& title)
     // the window is where the output has turned black.
     CImage now;
     CArea area;
-    if (!x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, now) || !NewlyBlack(empty, now, area) ||
-        area.width < 640 || area.height < 480) {
+    if (!x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, now) || !NewWindowArea(empty, now, area)) {
         return false;
     }
     left = area.left;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,8 +91,7 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
         !StartPart(
             "screencast", {"python3", SCREENCAST_HELPER, requests}, {}, helper,
             [this] {
-                return Grab({0, 0, kOutputWidth, kOutputHeight}, empty) &&
-                       std::find(empty.rgb.begin(), empty.rgb.end(), 0u) == empty.rgb.end();
+                return Grab({0, 0, kOutputWidth, kOutputHeight}, empty) && NothingBlack(empty);
             },
             error)) {
         return false;
@@ -163,8 +161,8 @@ bool CScreenCastSession::WaitForWindow(const std::string& /*title*/,
         [this] {
             CImage now;
             CArea area;
-            if (!Grab({0, 0, kOutputWidth, kOutputHeight}, now) || !NewlyBlack(empty, now, area) ||
-                area.width < 640 || area.height < 480) {
+            if (!Grab({0, 0, kOutputWidth, kOutputHeight}, now) ||
+                !NewWindowArea(empty, now, area)) {
                 return false;
             }
             followed = area;

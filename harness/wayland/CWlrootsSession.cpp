@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,8 +123,7 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         if (askSway) {
             return !ipcSocket.empty();
         }
-        return Grab(nullptr, empty) &&
-               std::find(empty.rgb.begin(), empty.rgb.end(), 0u) == empty.rgb.end();
+        return Grab(nullptr, empty) && NothingBlack(empty);
     };
     if (!WaitUntil(ready, std::chrono::seconds(30), &compositor, std::chrono::milliseconds(20))) {
         error = std::string(windowManager.name) + " did not start (is its package installed?)\n" +
@@ -189,8 +187,7 @@ bool CWlrootsSession::Locate()
         // soon as it is mapped, the window is where the output has turned black.
         CImage now;
         CArea area;
-        if (!Grab(nullptr, now) || !NewlyBlack(empty, now, area) || area.width < 640 ||
-            area.height < 480) {
+        if (!Grab(nullptr, now) || !NewWindowArea(empty, now, area)) {
             return false;
         }
         followed = area;
