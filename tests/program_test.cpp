@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -38,7 +44,85 @@ void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
     }
 }
 
+// A Wayland display that takes connections and never answers, as a hung compositor does: a
+// listening socket that nothing reads.
+class CSilentDisplay {
+public:
+    CSilentDisplay(const CSilentDisplay&) = delete;
+    CSilentDisplay& operator=(const CSilentDisplay&) = delete;
+    explicit CSilentDisplay(const std::string& folder) : path(folder + "/wayland-silent")
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        listening = fd >= 0 &&
+                    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    listen(fd, 4) == 0;
+    }
+    ~CSilentDisplay()
+    {
+        if (client >= 0) {
+            close(client);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    bool Listening() const { return listening; }
+    // Whether a client has connected by now (it is taken, and left unanswered).
+    bool Connected()
+    {
+        if (client < 0) {
+            client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        return client >= 0;
+    }
+
+private:
+    std::string path;
+    int fd = -1;
+    int client = -1;
+    bool listening = false;
+};
+
 } // namespace
+
+// SDL turns SIGINT and SIGTERM into a quit event, taken at the next poll. While SDL itself waits
+// for a display that never answers there is no next poll: the signal ends the program there.
+TEST(Program, SignalEndsTheProgramWhileSdlWaitsForTheDisplay)
+{
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        std::string folder;
+        std::string error;
+        ASSERT_TRUE(MakePrivateFolder("silent", folder, error)) << error;
+        {
+            CSilentDisplay display(folder);
+            ASSERT_TRUE(display.Listening());
+            CProcess program;
+            CProcess::Options options;
+            options.unset = {"DISPLAY"};
+            options.env = {{"XDG_RUNTIME_DIR", folder},
+                           {"WAYLAND_DISPLAY", "wayland-silent"},
+                           {"SDL_VIDEODRIVER", "wayland"}};
+            options.out = CProcess::Stream::Capture;
+            options.err = CProcess::Stream::Capture;
+            ASSERT_TRUE(program.Start({kProgram}, options));
+            ASSERT_TRUE(WaitUntil([&] { return display.Connected(); }, std::chrono::seconds(60),
+                                  &program, std::chrono::milliseconds(10)))
+                << "the program never connected to the display; output: " << program.Output();
+            // Time for SDL to send its first request and wait for the answer.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(program.Running()) << "output: " << program.Output();
+            kill(program.Pid(), sig);
+            const auto status = program.Wait(std::chrono::seconds(20));
+            ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+            EXPECT_EQ(*status, 128 + sig) << "output: " << program.Output();
+        }
+        RemovePrivateFolder(folder);
+    }
+}
 
 TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
 {

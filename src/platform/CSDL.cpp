@@ -9,6 +9,12 @@
 #include <cerrno>
 #endif
 
+#if !defined(_WIN32)
+#include <csignal>
+#endif
+
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +27,58 @@ namespace {
 
 // SDL 3's hint (under SDL 2's interface too) for Wayland windows sized in device pixels.
 constexpr const char* kScaleToDisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
+// SDL's hint for decorations through libdecor even where the compositor offers to draw them.
+constexpr const char* kPreferLibdecor = "SDL_VIDEO_WAYLAND_PREFER_LIBDECOR";
+
+// Sets a hint for SDL, unless the user's environment sets it already.
+void SetHintUnlessInEnvironment(const char* name, const char* value)
+{
+    if (SDL_getenv(name) == nullptr) {
+        SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE);
+    }
+}
+
+// While it lives, SIGINT and SIGTERM end the process at once, as they end any program that does
+// not handle them. SDL's own handlers only queue a quit event for the next poll; while SDL itself
+// waits for the display (starting video, showing the window, setting up the renderer), a display
+// that never answers would keep the program deaf to both for ever. The handlers found are put
+// back at the end.
+class SignalsEndProcess {
+public:
+    SignalsEndProcess()
+    {
+#if !defined(_WIN32)
+        struct sigaction action {};
+        action.sa_handler = &SignalsEndProcess::End;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            sigaction(kSignals[i], &action, &saved[i]);
+        }
+#endif
+    }
+    ~SignalsEndProcess()
+    {
+#if !defined(_WIN32)
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            sigaction(kSignals[i], &saved[i], nullptr);
+        }
+#endif
+    }
+    SignalsEndProcess(const SignalsEndProcess&) = delete;
+    SignalsEndProcess& operator=(const SignalsEndProcess&) = delete;
+
+private:
+#if !defined(_WIN32)
+    static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
+    std::array<struct sigaction, 2> saved{};
+
+    static void End(int signal)
+    {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+#endif
+};
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 // The window's Wayland connection, where it has one, and the client library's record of the error
@@ -61,9 +119,19 @@ void CSDL::Init(std::uint32_t flags)
     // Wayland output scaled by 2 it covers 1280 x 960 device pixels. sdl2-compat (SDL 2's interface
     // over SDL 3) asks SDL 3 to size windows in device pixels instead, which made it 320 x 240
     // there; SDL 2 has no such setting. A user's own choice in the environment stands.
-    if (SDL_getenv(kScaleToDisplay) == nullptr) {
-        SDL_SetHintWithPriority(kScaleToDisplay, "0", SDL_HINT_OVERRIDE);
+    SetHintUnlessInEnvironment(kScaleToDisplay, "0");
+    // Decorations through libdecor from the start, where SDL has it: libdecor asks the compositor
+    // to draw them and draws them itself only where the compositor will not. Otherwise SDL shows
+    // the window bare, and moves it to libdecor once the compositor answers that the client must
+    // decorate it (KWin without a decoration theme, labwc set so): SDL 2.32 then waits on a flag
+    // of the bare window that nothing sets any more, and the window never appears.
+    SetHintUnlessInEnvironment(kPreferLibdecor, "1");
+    // SDL's events start first, with its handlers for SIGINT and SIGTERM (they turn both into a
+    // quit event); its video start, which may wait on the display, is interruptible.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        Error("CSDL::Init");
     }
+    const SignalsEndProcess interruptible;
     if (SDL_Init(flags) != 0) {
         // With no driver asked for, SDL tried every one it has: there is no display. (SDL 2 falls
         // back to an invisible driver instead, below; SDL 3, under SDL 2's interface, fails here.)
@@ -91,6 +159,7 @@ void CSDL::Init(std::uint32_t flags)
 SDL_Window* CSDL::CreateWindow(const char* title, std::int32_t x, std::int32_t y, std::int32_t w,
                                std::int32_t h, std::uint32_t flags)
 {
+    const SignalsEndProcess interruptible;
     SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (window == nullptr) {
         Error("CSDL::CreateWindow");
@@ -106,6 +175,7 @@ void CSDL::DestroyWindow(SDL_Window* window)
 
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, std::int32_t index, std::uint32_t flags)
 {
+    const SignalsEndProcess interruptible;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
     if (renderer == nullptr) {
         Error("CSDL::CreateRenderer");
