@@ -8,9 +8,9 @@
 // status 0; the installed one's window must also match its desktop entry. Each platform's program
 // comes from the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_I386_EXE,
 // MANDELBROT_ARMHF_EXE, MANDELBROT_S390X_EXE, MANDELBROT_WAYLAND_EXE, MANDELBROT_DESKTOP_EXE,
-// MANDELBROT_INSTALLED_EXE, MANDELBROT_TESTING_EXE), which the stages of scripts/test set; without
-// it that platform's tests are skipped. A new desktop is an entry of the window manager table
-// (harness/display/WindowManager.cpp) and a row in kPlatforms below.
+// MANDELBROT_INSTALLED_EXE, MANDELBROT_GENERATION_EXE), which the stages of scripts/test set;
+// without it that platform's tests are skipped. A new desktop is an entry of the window manager
+// table (harness/display/WindowManager.cpp) and a row in kPlatforms below.
 #include "CProcess.h"
 #include "ExpectedPicture.h"
 #include "StartDisplaySession.h"
@@ -80,15 +80,27 @@ Platform Sway(const char* name, const char* windowManager)
     return row;
 }
 
-// The native program on Debian testing, run by the testing stage in a chroot of it: SDL 2 there is
-// sdl2-compat over SDL 3, and the desktops are today's.
+// The native program on a distribution generation, run by its stage ("stable", "testing") in a
+// chroot of that Debian suite, with the suite's SDL 2 and desktops.
+Platform Generation(const char* stage, const char* name, const char* windowManager,
+                    const char* desktopEntry = DESKTOP_ENTRY)
+{
+    Platform row = Desktop(name, windowManager, desktopEntry);
+    row.stage = stage;
+    row.exeVariable = "MANDELBROT_GENERATION_EXE";
+    return row;
+}
+
+Platform Stable(const char* name, const char* windowManager,
+                const char* desktopEntry = DESKTOP_ENTRY)
+{
+    return Generation("stable", name, windowManager, desktopEntry);
+}
+
 Platform Testing(const char* name, const char* windowManager,
                  const char* desktopEntry = DESKTOP_ENTRY)
 {
-    Platform row = Desktop(name, windowManager, desktopEntry);
-    row.stage = "testing";
-    row.exeVariable = "MANDELBROT_TESTING_EXE";
-    return row;
+    return Generation("testing", name, windowManager, desktopEntry);
 }
 
 // The program installed from its package, on openbox: its window must match the installed entry.
@@ -185,8 +197,9 @@ const std::vector<Platform> kPlatforms = {
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
     // managers; Wayland under GNOME's mutter (headless, read through its screen casting), KWin and
     // weston (both nested in Xvfb), sway, at output scale 1 and 2, and labwc (Raspberry Pi OS's),
-    // with a desktop's libdecor plugin installed; and labwc with Xwayland, as Raspberry Pi OS runs
-    // it, where SDL 3 opens an X window. Only KWin, sway and X tell the window's class.
+    // with a desktop's libdecor plugin installed; labwc with Xwayland, as Raspberry Pi OS runs it,
+    // where SDL 3 opens an X window; and labwc asking clients to draw their own decorations. Only
+    // KWin, sway and X tell the window's class.
     Testing("TestingOpenbox", "openbox"),
     Testing("TestingI3", "i3"),
     Testing("TestingCinnamonX11", "muffin"),
@@ -200,6 +213,29 @@ const std::vector<Platform> kPlatforms = {
     Testing("TestingSwayScale2", "sway-scale2"),
     Testing("TestingLabwc", "labwc", nullptr),
     Testing("TestingLabwcXwayland", "labwc-xwayland"),
+    Testing("TestingLabwcClientDecorations", "labwc-client", nullptr),
+    // Debian 13, today's stable: the real SDL 2.32 (as Ubuntu 24.04 LTS, Linux Mint 22 and
+    // Raspberry Pi OS). X11 under openbox and the window managers of GNOME 48, KDE Plasma 6.3,
+    // Cinnamon, Xfce and MATE; Wayland under GNOME's and KDE's compositors as their sessions start
+    // them (with Xwayland, where SDL 2 opens an X window) and without Xwayland (nested in Xvfb),
+    // labwc with and without Xwayland and asking for client-side decorations, sway at output
+    // scale 1 and 2, and weston, with a desktop's libdecor plugin installed.
+    Stable("StableOpenbox", "openbox"),
+    Stable("StableGnomeX11", "mutter"),
+    Stable("StableKdeX11", "kwin_x11"),
+    Stable("StableCinnamonX11", "muffin"),
+    Stable("StableXfceX11", "xfwm4"),
+    Stable("StableMateX11", "marco"),
+    Stable("StableGnomeWayland", "mutter-xwayland"),
+    Stable("StableGnomeWaylandNative", "mutter-nested", nullptr),
+    Stable("StableKdeWayland", "kwin-xwayland"),
+    Stable("StableKdeWaylandNative", "kwin6-nested"),
+    Stable("StableLabwc", "labwc", nullptr),
+    Stable("StableLabwcXwayland", "labwc-xwayland"),
+    Stable("StableLabwcClientDecorations", "labwc-client", nullptr),
+    Stable("StableSway", "sway"),
+    Stable("StableSwayScale2", "sway-scale2"),
+    Stable("StableWeston", "weston-nested", nullptr),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.

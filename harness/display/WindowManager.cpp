@@ -89,6 +89,18 @@ Entry Sway(const char* name)
     return Wlroots(name, {"sway", "--config", "{config}"}, {"sway", "jq"});
 }
 
+Entry Labwc(const char* name)
+{
+    return Wlroots(name, {"labwc", "--startup", "swaybg --color 3465a4"},
+                   {"labwc", "swaybg", "wlrctl"})
+        .FoundBy(FindBy::NewBlackArea)
+        .Writes(".config/labwc/themerc-override",
+                "window.active.label.text.color: #202020\n"
+                "window.inactive.label.text.color: #202020\n"
+                "window.active.button.unpressed.image.color: #202020\n"
+                "window.inactive.button.unpressed.image.color: #202020\n");
+}
+
 // KWin nested in Xvfb. Without Plasma's shell it shows a black desktop, the colour of an undrawn
 // window, and draws no frame without the Breeze plugin: it is asked where the window is.
 Entry KWinNested(const char* name)
@@ -192,14 +204,13 @@ const std::vector<WindowManager>& WindowManagers()
         // The stacking compositor of Raspberry Pi OS's desktop, with a wallpaper of one colour
         // (nowhere black), as a desktop starts one. It draws the window's title bar; the theme's
         // glyphs there are dark grey, not the black that marks the new window.
-        Wlroots("labwc", {"labwc", "--startup", "swaybg --color 3465a4"},
-                {"labwc", "swaybg", "wlrctl"})
-            .FoundBy(FindBy::NewBlackArea)
-            .Writes(".config/labwc/themerc-override",
-                    "window.active.label.text.color: #202020\n"
-                    "window.inactive.label.text.color: #202020\n"
-                    "window.active.button.unpressed.image.color: #202020\n"
-                    "window.inactive.button.unpressed.image.color: #202020\n"),
+        Labwc("labwc"),
+        // The same asking its clients to draw their own decorations, as KWin does without a
+        // decoration theme: SDL decorates the window through libdecor.
+        Labwc("labwc-client")
+            .Writes(".config/labwc/rc.xml",
+                    "<?xml version=\"1.0\"?>\n<labwc_config><core>"
+                    "<decoration>client</decoration></core></labwc_config>\n"),
     };
     return kWindowManagers;
 }

@@ -190,6 +190,7 @@ XWindowId CXClient::FindWindow(const std::string& title)
 {
     Display* d = x->display;
     std::vector<Window> pending{DefaultRootWindow(d)};
+    Window found = 0;
     while (!pending.empty()) {
         const Window current = pending.back();
         pending.pop_back();
@@ -199,7 +200,9 @@ XWindowId CXClient::FindWindow(const std::string& title)
             const bool match = title == name;
             XFree(name);
             if (match && IsShown(current)) {
-                return current;
+                // From here on only inside it: a window there with the same title is the client.
+                found = current;
+                pending.clear();
             }
         }
 
@@ -214,7 +217,7 @@ XWindowId CXClient::FindWindow(const std::string& title)
             }
         }
     }
-    return 0;
+    return found;
 }
 
 bool CXClient::IsShown(XWindowId window)

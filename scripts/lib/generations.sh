@@ -1,0 +1,114 @@
+# The distribution generations the program is checked on beside this system: each a Debian suite
+# in a chroot, made with Debian's debootstrap and kept in the cache as the s390x sysroot is, with
+# the SDL 2 and the desktops of that suite. A generation is its suite, the debootstrap script that
+# makes it, and the window managers of its rows (tests/platform_test.cpp, the rows labelled with
+# the generation's name); its stage in scripts/test is run_generation NAME.
+
+generations=(stable testing)
+# stable: Debian 13, the real SDL 2.32 (as Ubuntu 24.04 LTS, Linux Mint 22, Raspberry Pi OS).
+# testing: sdl2-compat over SDL 3 (as Fedora, Arch). Debian 12's debootstrap has no script named
+# after testing (the one for sid serves).
+declare -A generation_suite=([stable]=trixie [testing]=forky)
+declare -A generation_script=([stable]=trixie [testing]=sid)
+# The window managers and compositors of each generation's rows, whose packages the stage
+# installs in its chroot.
+declare -A generation_window_managers=(
+    [stable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter-xwayland mutter-nested
+        kwin-xwayland kwin6-nested labwc labwc-xwayland labwc-client sway sway-scale2
+        weston-nested"
+    [testing]="openbox i3 muffin xfwm4 marco kwin_x11 mutter-headless kwin6-nested weston-nested
+        sway sway-scale2 labwc labwc-xwayland labwc-client"
+)
+# Besides the build's and the display's packages: a desktop's libdecor plugin (the title bar of a
+# window on a compositor that draws none), git for the build's time stamps, and MPFR, whose
+# arithmetic the tests check beside the native one.
+generation_packages=(libgtest-dev libmpfr-dev xauth git libdecor-0-plugin-1-gtk)
+# The folders a chroot needs mounted from the system, in mounting order.
+chroot_mounts=(proc sys dev dev/pts dev/shm run)
+
+# chroot_of NAME: the generation's chroot.
+chroot_of() {
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-testing/${generation_suite[$1]}"
+}
+
+# system_mirror: this system's own Debian mirror, which serves the other suites too.
+system_mirror() {
+    local uri=""
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        uri="$(awk 'BEGIN { RS = "" } /Types: deb/ && !/security/' \
+            /etc/apt/sources.list.d/debian.sources | sed -n 's/^URIs: *\([^ ]*\).*/\1/p' | head -n 1)"
+    elif [ -f /etc/apt/sources.list ]; then
+        uri="$(grep -E '^deb ' /etc/apt/sources.list | grep -v security | awk '{ print $2 }' |
+            head -n 1)"
+    fi
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# chroot_mounted DIR: whether anything is mounted in the chroot.
+chroot_mounted() {
+    grep -q " $1/" /proc/mounts
+}
+
+# ensure_chroot NAME: the generation's chroot, made once. A Release file past its Valid-Until
+# date is still used.
+ensure_chroot() {
+    local dir
+    dir="$(chroot_of "$1")"
+    [ -f "$dir/.made" ] && return 0
+    ensure_packages debootstrap
+    if chroot_mounted "$dir"; then
+        echo "$dir is half made and has file systems mounted; unmount them first" >&2
+        return 1
+    fi
+    local started=$SECONDS mirror
+    mirror="$(system_mirror)"
+    as_root rm -rf "$dir"
+    mkdir -p "$(dirname "$dir")"
+    as_root debootstrap --variant=minbase "${generation_suite[$1]}" "$dir" "$mirror" \
+        "/usr/share/debootstrap/scripts/${generation_script[$1]}" >"$dir.log" 2>&1 || {
+        tail -n 20 "$dir.log" >&2
+        return 1
+    }
+    echo 'Acquire::Check-Valid-Until "false";' |
+        as_root tee "$dir/etc/apt/apt.conf.d/99no-valid-until" >/dev/null
+    as_root touch "$dir/.made"
+    echo "Debian ${generation_suite[$1]} made in $((SECONDS - started)) s from $mirror ($dir)"
+}
+
+# mount_chroot NAME
+mount_chroot() {
+    local dir mount
+    dir="$(chroot_of "$1")"
+    for mount in "${chroot_mounts[@]}"; do
+        mountpoint -q "$dir/$mount" && continue
+        case "$mount" in
+        proc) as_root mount -t proc proc "$dir/proc" ;;
+        sys) as_root mount -t sysfs sysfs "$dir/sys" ;;
+        dev) as_root mount --bind /dev "$dir/dev" ;;
+        dev/pts) as_root mount -t devpts devpts "$dir/dev/pts" ;;
+        *) as_root mount -t tmpfs tmpfs "$dir/$mount" ;;
+        esac
+    done
+}
+
+# unmount_chroot NAME: in reverse order; lazily, so that a process the tests left behind in the
+# chroot does not keep it mounted.
+unmount_chroot() {
+    local dir i
+    dir="$(chroot_of "$1")"
+    for ((i = ${#chroot_mounts[@]} - 1; i >= 0; i--)); do
+        if mountpoint -q "$dir/${chroot_mounts[i]}"; then
+            as_root umount --lazy "$dir/${chroot_mounts[i]}"
+        fi
+    done
+}
+
+# in_chroot NAME COMMAND...: the command as root in the generation's chroot, with a clean
+# environment.
+in_chroot() {
+    local dir
+    dir="$(chroot_of "$1")"
+    shift
+    as_root chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" "$@"
+}
