@@ -1,12 +1,14 @@
 // Measures the real mandelbrot program from outside, on a private Xvfb display with openbox,
 // against the bare loop of the same SDL calls: pixels shown per second, peak memory, CPU use while
-// the finished picture is shown, and the time a close from the window manager takes.
+// the finished picture is shown, and the time a close from the window manager takes; and for the
+// program, the time from its start to its window shown and to its first pixel on screen.
 #include "CProcess.h"
 #include "CXSession.h"
 #include "RowProgress.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +62,8 @@ double CpuSeconds(pid_t pid)
 struct Run {
     CXSession x;
     CProcess process;
+    double started = 0;
+    double windowShown = 0; // seconds from the start to the window found on the display
 
     bool Start(const std::string& exe)
     {
@@ -71,10 +75,30 @@ struct Run {
         CProcess::Options options;
         options.env = x.ClientEnvironment();
         options.out = CProcess::Stream::Null;
+        started = Now();
         if (!process.Start({exe}, options)) {
             return false;
         }
-        return x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process);
+        if (!x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process)) {
+            return false;
+        }
+        windowShown = Now() - started;
+        return true;
+    }
+
+    // Seconds from the start to the first pixel on screen (the top left one is never black; polled
+    // every millisecond); < 0 on failure.
+    double FirstPixel()
+    {
+        const double giveUp = Now() + 60;
+        std::uint32_t rgb = 0;
+        while (Now() < giveUp && process.Running()) {
+            if (x.ReadPixel(0, 0, rgb) && rgb != 0) {
+                return Now() - started;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return -1;
     }
 
     // The moment the last pixel of row is first seen drawn (polled every 5 ms); < 0 on failure.
@@ -103,6 +127,8 @@ struct Run {
 };
 
 struct PassSample {
+    double windowS = -1;
+    double firstPixelS = -1;
     double pixelsPerSecond = -1;
     double peakKiB = 0;
     double closeMs = -1;
@@ -115,6 +141,8 @@ PassSample MeasurePass(const std::string& exe)
     if (!run.Start(exe)) {
         return sample;
     }
+    sample.windowS = run.windowShown;
+    sample.firstPixelS = run.FirstPixel();
     const double from = run.WhenRowDone(kFromRow, std::chrono::minutes(5));
     const double to = run.WhenRowDone(kToRow, std::chrono::minutes(10));
     if (from < 0 || to < 0) {
@@ -139,7 +167,8 @@ int main(int argc, char* argv[])
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const bool fullPass = !(argc > 4 && std::string(argv[4]) == "--no-full-pass");
 
-    std::vector<double> programRate, bareRate, ratio, programPeak, barePeak, closePass;
+    std::vector<double> programRate, bareRate, ratio, programPeak, barePeak, closePass, window,
+        firstPixel;
     for (int i = 0; i < runs; ++i) {
         // Alternate which one goes first, so that a drift of the machine favours neither.
         PassSample b;
@@ -164,6 +193,8 @@ int main(int argc, char* argv[])
         barePeak.push_back(b.peakKiB);
         programPeak.push_back(p.peakKiB);
         closePass.push_back(p.closeMs);
+        window.push_back(p.windowS * 1000);
+        firstPixel.push_back(p.firstPixelS * 1000);
     }
 
     std::printf("| measure (median of %d runs side by side) | mandelbrot | bare loop | ratio |\n",
@@ -174,6 +205,8 @@ int main(int argc, char* argv[])
     std::printf("| peak resident memory (MiB) | %.1f | %.1f | %.3f |\n", Median(programPeak) / 1024,
                 Median(barePeak) / 1024, Median(programPeak) / Median(barePeak));
     std::printf("| close request to exit, during the pass (ms) | %.1f | | |\n", Median(closePass));
+    std::printf("| start to window shown (ms) | %.1f | | |\n", Median(window));
+    std::printf("| start to first pixel on screen (ms) | %.1f | | |\n", Median(firstPixel));
 
     if (fullPass) {
         std::fprintf(stderr, "one full pass of mandelbrot, then the wait (several minutes)\n");

@@ -33,9 +33,10 @@ bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
     return true;
 }
 
-bool NothingBlack(const CImage& image)
+bool ShowsBackground(const CImage& image)
 {
-    return std::find(image.rgb.begin(), image.rgb.end(), 0u) == image.rgb.end();
+    const auto black = std::count(image.rgb.begin(), image.rgb.end(), 0u);
+    return !image.rgb.empty() && static_cast<std::size_t>(black) * 100 <= image.rgb.size();
 }
 
 bool ParsePpm(const std::string& ppm, CImage& image)

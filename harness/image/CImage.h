@@ -28,8 +28,9 @@ struct CArea {
 // The bounds of the pixels that are black in now and were not in before (a picture of the same
 // size): where a window has appeared, its contents not yet drawn. False if there are none.
 bool NewlyBlack(const CImage& before, const CImage& now, CArea& area);
-// Whether no pixel is black: a desktop's background, before any window.
-bool NothingBlack(const CImage& image);
+// Whether the image shows a desktop's background, before any window: at most one pixel in a
+// hundred black (a pointer's outline may be), where an output not drawn yet is black all over.
+bool ShowsBackground(const CImage& image);
 
 // Reads a binary PPM of 8-bit samples ("P6\n<width> <height>\n255\n", then RGB bytes), as
 // screenshot tools write it; false if the text is not one.

@@ -76,8 +76,8 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
         return [this, name] { return IsSocket(runtimeDir + "/" + name); };
     };
     // Each part is up once its socket is there; the compositor once its session program has told
-    // its environment too; the helper once it has a whole frame to give, nowhere black (mutter's
-    // background).
+    // its environment too; the helper once it has a whole frame to give that shows mutter's
+    // background.
     if (!StartPart(
             "dbus-daemon",
             {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + runtimeDir + "/bus"},
@@ -91,7 +91,7 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
         !StartPart(
             "screencast", {"python3", SCREENCAST_HELPER, requests}, {}, helper,
             [this] {
-                return Grab({0, 0, kOutputWidth, kOutputHeight}, empty) && NothingBlack(empty);
+                return Grab({0, 0, kOutputWidth, kOutputHeight}, empty) && ShowsBackground(empty);
             },
             error)) {
         return false;

@@ -103,7 +103,8 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
     }
 
     // Ready once its Wayland socket exists, and then sway's IPC socket, or elsewhere the output
-    // showing its background (nowhere black), which is kept then, before any client has a window.
+    // showing its background (see ShowsBackground), which is kept then, before any client has a
+    // window.
     const auto ready = [this] {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(runtimeDir, ignored)) {
@@ -123,7 +124,7 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         if (askSway) {
             return !ipcSocket.empty();
         }
-        return Grab(nullptr, empty) && NothingBlack(empty);
+        return Grab(nullptr, empty) && ShowsBackground(empty);
     };
     if (!WaitUntil(ready, std::chrono::seconds(30), &compositor, std::chrono::milliseconds(20))) {
         error = std::string(windowManager.name) + " did not start (is its package installed?)\n" +
@@ -183,8 +184,8 @@ bool CWlrootsSession::AskTree(const std::string& select, const std::string& fiel
 bool CWlrootsSession::Locate()
 {
     if (!askSway) {
-        // The window shows black where nothing is drawn yet, over a background nowhere black: as
-        // soon as it is mapped, the window is where the output has turned black.
+        // The window shows black where nothing is drawn yet, over a background nearly nowhere
+        // black: as soon as it is mapped, the window is where the output has turned black.
         CImage now;
         CArea area;
         if (!Grab(nullptr, now) || !NewWindowArea(empty, now, area)) {
