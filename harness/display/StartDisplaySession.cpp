@@ -35,7 +35,10 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
     // window manager's own close request.
     const bool throughInput =
         entry->display == DisplayKind::NestedWayland || entry->display == DisplayKind::ScreenCast;
-    if (throughInput != (entry->close != CloseBy::Request)) {
+    const bool closedByInput =
+        entry->close == CloseBy::ShortcutAltF4 || entry->close == CloseBy::TitleBarButton;
+    if (throughInput != closedByInput ||
+        (entry->close == CloseBy::TaskBar && entry->display != DisplayKind::Xwayland)) {
         error = std::string(entry->name) + ": its display cannot close a window that way";
         return nullptr;
     }

@@ -196,10 +196,13 @@ const std::vector<WindowManager>& WindowManagers()
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),
         Sway("sway-scale2").ScaledBy(2),
-        // Raspberry Pi OS's compositor as its desktop runs it, with Xwayland.
-        Entry("labwc-xwayland", {"labwc", "--session", "{session}"}, {"labwc", "xwayland"})
+        // Raspberry Pi OS's compositor as its desktop runs it, with Xwayland; its window closed
+        // from the task bar, as labwc 0.8 takes no close request through X.
+        Entry("labwc-xwayland", {"labwc", "--session", "{session}"},
+              {"labwc", "xwayland", "wlrctl"})
             .RunsAs(Kind::Xwayland)
             .FramesXWindowsItself()
+            .ClosedBy(CloseBy::TaskBar)
             .Environment(kWlrootsHeadless),
         // The stacking compositor of Raspberry Pi OS's desktop, with a wallpaper of one colour
         // (nowhere black), as a desktop starts one. It draws the window's title bar; the theme's

@@ -28,6 +28,8 @@ enum class CloseBy {
     ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
     TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
                     // right above the window, where the compositor has no close shortcut
+    TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), for an X window
+                    // on a wlroots compositor that takes no close request through X (labwc 0.8)
 };
 
 // An entry of the table; the fields after the packages have the defaults most desktops share.

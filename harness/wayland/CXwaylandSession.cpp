@@ -20,6 +20,7 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
         return false;
     }
     framesXWindows = entry.framesXWindows;
+    closeFromTaskBar = entry.close == CloseBy::TaskBar;
     // The compositor runs its session program with the session's environment (DISPLAY for its
     // Xwayland among it); the program writes it down and stays, since KWin ends with it.
     const std::string session = runtimeDir + "/session";
@@ -108,4 +109,20 @@ std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnviron
         env.emplace_back("XAUTHORITY", xAuthority);
     }
     return env;
+}
+
+void CXwaylandSession::RequestClose()
+{
+    if (!closeFromTaskBar) {
+        CXClient::RequestClose();
+        return;
+    }
+    CProcess taskBar;
+    CProcess::Options options;
+    options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}};
+    options.out = CProcess::Stream::Null;
+    options.err = CProcess::Stream::Null;
+    if (taskBar.Start({"wlrctl", "toplevel", "close", "title:" + FollowedTitle()}, options)) {
+        taskBar.Wait(std::chrono::seconds(10));
+    }
 }

@@ -27,6 +27,8 @@ public:
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
     // -1 where the compositor frames X windows itself, not in X frames.
     int WindowsManaged() override;
+    // The close request through X, or where the entry says so, a task bar's close.
+    void RequestClose() override;
 
 private:
     // The session's environment as the compositor gave it to its session program.
@@ -39,4 +41,5 @@ private:
     std::string xAuthority;
     std::string sessionBus;
     bool framesXWindows = true;
+    bool closeFromTaskBar = false;
 };

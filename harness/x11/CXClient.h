@@ -72,6 +72,8 @@ public:
     // button does.
     void RequestClose() override;
     bool WindowClass(std::string& name) override;
+    // The title of the followed window.
+    const std::string& FollowedTitle() const { return followedTitle; }
     // Top-level windows the window manager put into a frame since the connection was made.
     int WindowsManaged() override;
 
