@@ -179,9 +179,6 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::ShortcutAltF4)
             .FoundBy(FindBy::NewBlackArea),
         KWinNested("kwin-nested").RunFromACopy(),
-        // KWin 6 (Debian testing) the same, but from its own executable: its capability there,
-        // cap_sys_nice, does not stop exec, and a copy fails to load KWin's own Qt platform plugin.
-        KWinNested("kwin6-nested"),
         // weston, the reference Wayland compositor, nested in Xvfb: it draws no title bars, so SDL
         // decorates the window through libdecor, as on GNOME.
         Entry("weston-nested",
@@ -251,5 +248,5 @@ bool CommandLine(const WindowManager& windowManager,
             }
         }
     }
-    return !windowManager.copyExecutable || CopyExecutable(argv.at(0), folder, error);
+    return !windowManager.copyExecutable || CopyExecutableIfRefused(argv.at(0), folder, error);
 }

@@ -57,8 +57,10 @@ struct WindowManager {
     bool framesXWindows = true;
     CloseBy close = CloseBy::Request;
     std::vector<std::pair<std::string, std::string>> env = {}; // environment of its own
-    // Run from a copy of its executable: Debian's kwin_wayland carries a file capability
-    // (cap_sys_resource) that exec refuses in a container that may not grant it.
+    // Run from a copy of its executable where exec would refuse it: KWin 5's kwin_wayland (Debian
+    // 12) carries a file capability, cap_sys_resource, that a container may not grant. KWin 6's,
+    // cap_sys_nice, is granted here, and it runs from its own executable (a copy of KWin 6.7 failed
+    // to load KWin's own Qt platform plugin).
     bool copyExecutable = false;
     FindBy findBy = FindBy::Title;
     // Files written into its home folder before it starts (wlroots compositors): the path within

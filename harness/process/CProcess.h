@@ -82,6 +82,8 @@ bool WriteSessionProgram(const std::string& path, std::string& error);
 // The variables of such an environment file, in its order.
 std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::string& path);
 
-// Replaces program (a name found in PATH) by a copy of it in folder, under the same name, which
-// the program may read. A copy carries no file capabilities.
-bool CopyExecutable(std::string& program, const std::string& folder, std::string& error);
+// Where exec would refuse program (a name found in PATH) here, because it carries file
+// capabilities that this process's bounding set does not hold (a container may not grant them),
+// replaces it by a copy in folder, under the same name, which carries none; elsewhere leaves it as
+// it is. False, with the reason in error, if it is not installed or cannot be copied.
+bool CopyExecutableIfRefused(std::string& program, const std::string& folder, std::string& error);

@@ -14,9 +14,9 @@ declare -A generation_script=([stable]=trixie [testing]=sid)
 # installs in its chroot.
 declare -A generation_window_managers=(
     [stable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter-xwayland mutter-nested
-        kwin-xwayland kwin6-nested labwc labwc-xwayland labwc-client sway sway-scale2
+        kwin-xwayland kwin-nested labwc labwc-xwayland labwc-client sway sway-scale2
         weston-nested"
-    [testing]="openbox i3 muffin xfwm4 marco kwin_x11 mutter-headless kwin6-nested weston-nested
+    [testing]="openbox i3 muffin xfwm4 marco kwin_x11 mutter-headless kwin-nested weston-nested
         sway sway-scale2 labwc labwc-xwayland labwc-client"
 )
 # Besides the build's and the display's packages: a desktop's libdecor plugin (the title bar of a
