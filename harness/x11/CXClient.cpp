@@ -186,17 +186,17 @@ bool CXClient::CanConnect(const std::string& display, const std::string& authori
     return true;
 }
 
-XWindowId CXClient::FindWindow(const std::string& title)
+XWindowId CXClient::FindWindowBelow(const std::string& title, XWindowId top)
 {
     Display* d = x->display;
-    std::vector<Window> pending{DefaultRootWindow(d)};
+    std::vector<Window> pending{top};
     Window found = 0;
     while (!pending.empty()) {
         const Window current = pending.back();
         pending.pop_back();
 
         char* name = nullptr;
-        if (XFetchName(d, current, &name) != 0 && name != nullptr) {
+        if (current != top && XFetchName(d, current, &name) != 0 && name != nullptr) {
             const bool match = title == name;
             XFree(name);
             if (match && IsShown(current)) {
@@ -248,9 +248,14 @@ bool CXClient::IsShown(XWindowId window)
 XWindowId CXClient::Current()
 {
     if (followed != 0 && IsShown(followed)) {
+        // A frame that carries its client's title can be found before the client is inside it.
+        const XWindowId client = FindWindowBelow(followedTitle, followed);
+        if (client != 0) {
+            followed = client;
+        }
         return followed;
     }
-    followed = FindWindow(followedTitle);
+    followed = FindWindowBelow(followedTitle, DefaultRootWindow(x->display));
     if (followed != 0) {
         MovePointerAway(followed);
     }

@@ -91,9 +91,10 @@ public:
 
 private:
     bool Opened(std::string& error);
-    // The viewable window with this title, or 0. A frame that carries its client's title (mutter
-    // draws frames so since GNOME 44, in a client of its own) gives way to the client inside it.
-    XWindowId FindWindow(const std::string& title);
+    // The viewable window with this title below top (top itself left out), or 0. A frame that
+    // carries its client's title (mutter draws frames so since GNOME 44, in a client of its own)
+    // gives way to the client inside it.
+    XWindowId FindWindowBelow(const std::string& title, XWindowId top);
     // The followed window, found again by its title if it was replaced; 0 if there is none.
     XWindowId Current();
     bool IsShown(XWindowId window);
