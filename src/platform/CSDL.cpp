@@ -48,7 +48,7 @@ public:
     SignalsEndProcess()
     {
 #if !defined(_WIN32)
-        struct sigaction action {};
+        struct sigaction action = {};
         action.sa_handler = &SignalsEndProcess::End;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < kSignals.size(); ++i) {
