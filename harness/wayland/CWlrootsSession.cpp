@@ -152,6 +152,19 @@ std::vector<std::pair<std::string, std::string>> CWlrootsSession::ClientEnvironm
     return {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}};
 }
 
+void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::string& title)
+{
+    CProcess taskBar;
+    CProcess::Options options;
+    options.env = env;
+    options.out = CProcess::Stream::Null;
+    options.err = CProcess::Stream::Null;
+    if (taskBar.Start({"wlrctl", "toplevel", "close", "title:" + title}, options)) {
+        taskBar.Wait(std::chrono::seconds(10));
+    }
+}
+
 bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& output)
 {
     CProcess tool;
@@ -300,7 +313,7 @@ void CWlrootsSession::RequestClose()
     if (askSway) {
         Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
     } else {
-        Tool({"wlrctl", "toplevel", "close", "title:" + followedTitle}, ignored);
+        CloseFromTaskBar(ClientEnvironment(), followedTitle);
     }
 }
 

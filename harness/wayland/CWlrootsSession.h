@@ -11,6 +11,13 @@
 #include "WindowManager.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+// A task bar's close of the window with this title, through wlroots' foreign toplevel protocol
+// (wlrctl), by a client with this environment (the compositor's runtime folder and display).
+void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::string& title);
 
 class CWlrootsSession : public CDisplaySession {
 public:

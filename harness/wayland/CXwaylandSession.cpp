@@ -1,6 +1,8 @@
 // A desktop's Wayland compositor, headless, with Xwayland.
 #include "CXwaylandSession.h"
 
+#include "CWlrootsSession.h"
+
 #include <filesystem>
 
 namespace {
@@ -117,12 +119,6 @@ void CXwaylandSession::RequestClose()
         CXClient::RequestClose();
         return;
     }
-    CProcess taskBar;
-    CProcess::Options options;
-    options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}};
-    options.out = CProcess::Stream::Null;
-    options.err = CProcess::Stream::Null;
-    if (taskBar.Start({"wlrctl", "toplevel", "close", "title:" + FollowedTitle()}, options)) {
-        taskBar.Wait(std::chrono::seconds(10));
-    }
+    CloseFromTaskBar({{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}},
+                     FollowedTitle());
 }
