@@ -1,7 +1,9 @@
 // Measures the real mandelbrot program from outside, on a private Xvfb display with openbox,
 // against the bare loop of the same SDL calls: pixels shown per second, peak memory, CPU use while
 // the finished picture is shown, and the time a close from the window manager takes; and for the
-// program, the time from its start to its window shown and to its first pixel on screen.
+// program, the time from its start to its window shown and to its first pixel on screen. Builds
+// against other SDLs, in other systems' root folders (chroots that see this system's /tmp), are
+// measured in the same runs, turn about.
 #include "CProcess.h"
 #include "CXSession.h"
 #include "RowProgress.h"
@@ -65,7 +67,8 @@ struct Run {
     double started = 0;
     double windowShown = 0; // seconds from the start to the window found on the display
 
-    bool Start(const std::string& exe)
+    // exe is run in the root folder root ("/" for this system's own).
+    bool Start(const std::string& root, const std::string& exe)
     {
         std::string error;
         if (!x.Start("openbox", error)) {
@@ -76,7 +79,10 @@ struct Run {
         options.env = x.ClientEnvironment();
         options.out = CProcess::Stream::Null;
         started = Now();
-        if (!process.Start({exe}, options)) {
+        const std::vector<std::string> argv = root == "/"
+                                                  ? std::vector<std::string>{exe}
+                                                  : std::vector<std::string>{"chroot", root, exe};
+        if (!process.Start(argv, options)) {
             return false;
         }
         if (!x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process)) {
@@ -134,11 +140,11 @@ struct PassSample {
     double closeMs = -1;
 };
 
-PassSample MeasurePass(const std::string& exe)
+PassSample MeasurePass(const std::string& root, const std::string& exe)
 {
     PassSample sample;
     Run run;
-    if (!run.Start(exe)) {
+    if (!run.Start(root, exe)) {
         return sample;
     }
     sample.windowS = run.windowShown;
@@ -154,65 +160,112 @@ PassSample MeasurePass(const std::string& exe)
     return sample;
 }
 
+// What the runs of one build measured, a value per run.
+struct Samples {
+    std::vector<double> programRate, bareRate, ratio, programPeak, barePeak, closePass, window,
+        firstPixel;
+};
+
+// One SDL's build: its name, the root folder it runs in, the program and its bare loop.
+struct Setup {
+    std::string name;
+    std::string root;
+    std::string program;
+    std::string bare;
+    Samples m;
+};
+
+void PrintTable(const std::vector<Setup>& setups, int runs)
+{
+    std::printf("| SDL (median of %d runs side by side) | mandelbrot (pixels/s) | bare loop "
+                "(pixels/s) | ratio | single-run ratios | peak memory, mandelbrot / bare loop "
+                "(MiB) | close during the pass (ms) | start to window shown (ms) | start to first "
+                "pixel on screen (ms) |\n",
+                runs);
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (const Setup& s : setups) {
+        const Samples& m = s.m;
+        std::printf(
+            "| %s | %.1f | %.1f | %.4f | %.3f to %.3f | %.1f / %.1f | %.1f | %.1f | %.1f |\n",
+            s.name.c_str(), Median(m.programRate), Median(m.bareRate), Median(m.ratio),
+            *std::min_element(m.ratio.begin(), m.ratio.end()),
+            *std::max_element(m.ratio.begin(), m.ratio.end()), Median(m.programPeak) / 1024,
+            Median(m.barePeak) / 1024, Median(m.closePass), Median(m.window), Median(m.firstPixel));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [RUNS] [--no-full-pass]\n");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<Setup> setups;
+    int runs = 3;
+    bool fullPass = true;
+    bool usage = args.size() < 2;
+    if (!usage) {
+        setups.push_back({"this system", "/", args[0], args[1], {}});
+    }
+    for (std::size_t i = 2; !usage && i < args.size(); ++i) {
+        if (args[i] == "--no-full-pass") {
+            fullPass = false;
+        } else if (args[i] == "--name" && i + 1 < args.size()) {
+            setups[0].name = args[++i];
+        } else if (args[i] == "--also" && i + 4 < args.size()) {
+            setups.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4], {}});
+            i += 4;
+        } else if (i == 2 && std::atoi(args[i].c_str()) > 0) {
+            runs = std::atoi(args[i].c_str());
+        } else {
+            usage = true;
+        }
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [RUNS] [--no-full-pass] "
+                             "[--name NAME] [--also NAME ROOT PROGRAM BARE_LOOP]...\n");
         return 2;
     }
-    const std::string program = argv[1];
-    const std::string bare = argv[2];
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    const bool fullPass = !(argc > 4 && std::string(argv[4]) == "--no-full-pass");
 
-    std::vector<double> programRate, bareRate, ratio, programPeak, barePeak, closePass, window,
-        firstPixel;
     for (int i = 0; i < runs; ++i) {
-        // Alternate which one goes first, so that a drift of the machine favours neither.
-        PassSample b;
-        PassSample p;
-        if (i % 2 == 0) {
-            b = MeasurePass(bare);
-            p = MeasurePass(program);
-        } else {
-            p = MeasurePass(program);
-            b = MeasurePass(bare);
+        for (std::size_t k = 0; k < setups.size(); ++k) {
+            // Each run starts with another build and alternates which of program and bare loop
+            // goes first, so that a drift of the machine favours none.
+            Setup& s = setups[(k + static_cast<std::size_t>(i)) % setups.size()];
+            PassSample b;
+            PassSample p;
+            if (i % 2 == 0) {
+                b = MeasurePass(s.root, s.bare);
+                p = MeasurePass(s.root, s.program);
+            } else {
+                p = MeasurePass(s.root, s.program);
+                b = MeasurePass(s.root, s.bare);
+            }
+            std::fprintf(
+                stderr, "run %d/%d, %s (rows %d to %d): mandelbrot %.1f, bare loop %.1f pixels/s\n",
+                i + 1, runs, s.name.c_str(), kFromRow, kToRow, p.pixelsPerSecond,
+                b.pixelsPerSecond);
+            if (b.pixelsPerSecond <= 0 || p.pixelsPerSecond <= 0) {
+                std::fprintf(stderr, "a run failed\n");
+                return 1;
+            }
+            s.m.bareRate.push_back(b.pixelsPerSecond);
+            s.m.programRate.push_back(p.pixelsPerSecond);
+            s.m.ratio.push_back(p.pixelsPerSecond / b.pixelsPerSecond);
+            s.m.barePeak.push_back(b.peakKiB);
+            s.m.programPeak.push_back(p.peakKiB);
+            s.m.closePass.push_back(p.closeMs);
+            s.m.window.push_back(p.windowS * 1000);
+            s.m.firstPixel.push_back(p.firstPixelS * 1000);
         }
-        std::fprintf(stderr,
-                     "run %d/%d (rows %d to %d): mandelbrot %.1f, bare loop %.1f pixels/s\n", i + 1,
-                     runs, kFromRow, kToRow, p.pixelsPerSecond, b.pixelsPerSecond);
-        if (b.pixelsPerSecond <= 0 || p.pixelsPerSecond <= 0) {
-            std::fprintf(stderr, "a run failed\n");
-            return 1;
-        }
-        bareRate.push_back(b.pixelsPerSecond);
-        programRate.push_back(p.pixelsPerSecond);
-        ratio.push_back(p.pixelsPerSecond / b.pixelsPerSecond);
-        barePeak.push_back(b.peakKiB);
-        programPeak.push_back(p.peakKiB);
-        closePass.push_back(p.closeMs);
-        window.push_back(p.windowS * 1000);
-        firstPixel.push_back(p.firstPixelS * 1000);
     }
-
-    std::printf("| measure (median of %d runs side by side) | mandelbrot | bare loop | ratio |\n",
-                runs);
-    std::printf("|---|---|---|---|\n");
-    std::printf("| pixels shown per second | %.1f | %.1f | %.4f |\n", Median(programRate),
-                Median(bareRate), Median(ratio));
-    std::printf("| peak resident memory (MiB) | %.1f | %.1f | %.3f |\n", Median(programPeak) / 1024,
-                Median(barePeak) / 1024, Median(programPeak) / Median(barePeak));
-    std::printf("| close request to exit, during the pass (ms) | %.1f | | |\n", Median(closePass));
-    std::printf("| start to window shown (ms) | %.1f | | |\n", Median(window));
-    std::printf("| start to first pixel on screen (ms) | %.1f | | |\n", Median(firstPixel));
+    PrintTable(setups, runs);
 
     if (fullPass) {
         std::fprintf(stderr, "one full pass of mandelbrot, then the wait (several minutes)\n");
         Run run;
         const double start = Now();
-        if (!run.Start(program) || run.WhenRowDone(479, std::chrono::minutes(40)) < 0) {
+        if (!run.Start("/", setups[0].program) ||
+            run.WhenRowDone(479, std::chrono::minutes(40)) < 0) {
             std::fprintf(stderr, "the full pass failed\n");
             return 1;
         }
@@ -223,10 +276,11 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::seconds(20));
         const double cpu = (CpuSeconds(run.process.Pid()) - cpu0) / (Now() - t0);
         const double closeMs = run.CloseMs();
-        std::printf("| whole pass, window shown to last pixel (s) | %.1f | | |\n", passSeconds);
-        std::printf("| CPU while the finished picture is shown (%% of a core) | %.3f | | |\n",
+        std::printf("\n| the full pass of %s | mandelbrot |\n|---|---|\n", setups[0].name.c_str());
+        std::printf("| whole pass, window shown to last pixel (s) | %.1f |\n", passSeconds);
+        std::printf("| CPU while the finished picture is shown (%% of a core) | %.3f |\n",
                     cpu * 100);
-        std::printf("| close request to exit, during the wait (ms) | %.1f | | |\n", closeMs);
+        std::printf("| close request to exit, during the wait (ms) | %.1f |\n", closeMs);
     }
     return 0;
 }

@@ -72,6 +72,16 @@ ensure_cross_gtest() {
     rm -rf "$work"
 }
 
+# copy_source DEST: the source as it is now (the last commit, changes not committed yet, new files
+# not ignored) in another folder, with its history, as a second clone would have it.
+copy_source() {
+    local dest="$1"
+    git clone --quiet --no-hardlinks "$root" "$dest"
+    git -C "$root" diff HEAD --binary | git -C "$dest" apply --binary --allow-empty
+    (cd "$root" && git ls-files -z --others --exclude-standard | tar --null -T - -cf -) |
+        tar -xf - -C "$dest"
+}
+
 # as_root COMMAND...: runs the command as root, through sudo when not root already.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
