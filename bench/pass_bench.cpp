@@ -14,9 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +54,26 @@ double PeakRssKiB(pid_t pid)
     return 0;
 }
 
-// CPU time the process has used so far, in seconds (nanosecond resolution).
+// CPU time all threads of the process have used so far, in seconds (clock tick resolution).
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses: state is the 3rd field, utime
+    // and stime the 14th and 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) {
+            ticks += std::atof(field.c_str());
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU time the process's main thread has used so far, in seconds (nanosecond resolution).
 double CpuSeconds(pid_t pid)
 {
     std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
@@ -107,6 +129,12 @@ struct Run {
         return -1;
     }
 
+    // CPU time the program and the X server have used so far, in seconds.
+    double DrawingCpuSeconds()
+    {
+        return ProcessCpuSeconds(process.Pid()) + ProcessCpuSeconds(x.Server().ServerPid());
+    }
+
     // The moment the last pixel of row is first seen drawn (polled every 5 ms); < 0 on failure.
     double WhenRowDone(int row, std::chrono::minutes timeout)
     {
@@ -136,6 +164,7 @@ struct PassSample {
     double windowS = -1;
     double firstPixelS = -1;
     double pixelsPerSecond = -1;
+    double cpuPerPixelUs = -1; // the program's and the X server's together
     double peakKiB = 0;
     double closeMs = -1;
 };
@@ -150,11 +179,15 @@ PassSample MeasurePass(const std::string& root, const std::string& exe)
     sample.windowS = run.windowShown;
     sample.firstPixelS = run.FirstPixel();
     const double from = run.WhenRowDone(kFromRow, std::chrono::minutes(5));
+    const double cpuFrom = run.DrawingCpuSeconds();
     const double to = run.WhenRowDone(kToRow, std::chrono::minutes(10));
+    const double cpuTo = run.DrawingCpuSeconds();
     if (from < 0 || to < 0) {
         return sample;
     }
-    sample.pixelsPerSecond = (kToRow - kFromRow) * 640 / (to - from);
+    constexpr double kPixels = (kToRow - kFromRow) * 640;
+    sample.pixelsPerSecond = kPixels / (to - from);
+    sample.cpuPerPixelUs = (cpuTo - cpuFrom) / kPixels * 1e6;
     sample.peakKiB = PeakRssKiB(run.process.Pid());
     sample.closeMs = run.CloseMs();
     return sample;
@@ -162,8 +195,8 @@ PassSample MeasurePass(const std::string& root, const std::string& exe)
 
 // What the runs of one build measured, a value per run.
 struct Samples {
-    std::vector<double> programRate, bareRate, ratio, programPeak, barePeak, closePass, window,
-        firstPixel;
+    std::vector<double> programRate, bareRate, ratio, programCpu, bareCpu, cpuRatio, programPeak,
+        barePeak, closePass, window, firstPixel;
 };
 
 // One SDL's build: its name, the root folder it runs in, the program and its bare loop.
@@ -175,22 +208,34 @@ struct Setup {
     Samples m;
 };
 
+// The lowest and the highest of values, as "LOW to HIGH".
+std::string Range(const std::vector<double>& values)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f to %.3f",
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
 void PrintTable(const std::vector<Setup>& setups, int runs)
 {
-    std::printf("| SDL (median of %d runs side by side) | mandelbrot (pixels/s) | bare loop "
-                "(pixels/s) | ratio | single-run ratios | peak memory, mandelbrot / bare loop "
-                "(MiB) | close during the pass (ms) | start to window shown (ms) | start to first "
-                "pixel on screen (ms) |\n",
+    std::printf("| SDL (median of %d runs side by side) | pixels/s, mandelbrot / bare loop | ratio "
+                "| single-run ratios | CPU per pixel with the X server (µs), mandelbrot / bare "
+                "loop | ratio, bare loop / mandelbrot | single-run ratios | peak memory, "
+                "mandelbrot / bare loop (MiB) | close during the pass (ms) | start to window "
+                "shown (ms) | start to first pixel on screen (ms) |\n",
                 runs);
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Setup& s : setups) {
         const Samples& m = s.m;
-        std::printf(
-            "| %s | %.1f | %.1f | %.4f | %.3f to %.3f | %.1f / %.1f | %.1f | %.1f | %.1f |\n",
-            s.name.c_str(), Median(m.programRate), Median(m.bareRate), Median(m.ratio),
-            *std::min_element(m.ratio.begin(), m.ratio.end()),
-            *std::max_element(m.ratio.begin(), m.ratio.end()), Median(m.programPeak) / 1024,
-            Median(m.barePeak) / 1024, Median(m.closePass), Median(m.window), Median(m.firstPixel));
+        std::printf("| %s | %.1f / %.1f | %.4f | %s | %.1f / %.1f | %.4f | %s | %.1f / %.1f | "
+                    "%.1f | %.1f | %.1f |\n",
+                    s.name.c_str(), Median(m.programRate), Median(m.bareRate), Median(m.ratio),
+                    Range(m.ratio).c_str(), Median(m.programCpu), Median(m.bareCpu),
+                    Median(m.cpuRatio), Range(m.cpuRatio).c_str(), Median(m.programPeak) / 1024,
+                    Median(m.barePeak) / 1024, Median(m.closePass), Median(m.window),
+                    Median(m.firstPixel));
     }
 }
 
@@ -251,6 +296,9 @@ int main(int argc, char* argv[])
             s.m.bareRate.push_back(b.pixelsPerSecond);
             s.m.programRate.push_back(p.pixelsPerSecond);
             s.m.ratio.push_back(p.pixelsPerSecond / b.pixelsPerSecond);
+            s.m.programCpu.push_back(p.cpuPerPixelUs);
+            s.m.bareCpu.push_back(b.cpuPerPixelUs);
+            s.m.cpuRatio.push_back(b.cpuPerPixelUs / p.cpuPerPixelUs);
             s.m.barePeak.push_back(b.peakKiB);
             s.m.programPeak.push_back(p.peakKiB);
             s.m.closePass.push_back(p.closeMs);
