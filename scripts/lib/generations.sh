@@ -103,6 +103,18 @@ unmount_chroot() {
     done
 }
 
+# copy_source_into_chroot NAME: the source as it is now (copy_source) in the generation's chroot,
+# as /root/mandelbrot.
+copy_source_into_chroot() {
+    local dir copy
+    dir="$(chroot_of "$1")"
+    copy="$(mktemp -d)"
+    copy_source "$copy/mandelbrot"
+    as_root rm -rf "$dir/root/mandelbrot"
+    as_root cp -a "$copy/mandelbrot" "$dir/root/mandelbrot"
+    rm -rf "$copy"
+}
+
 # in_chroot NAME COMMAND...: the command as root in the generation's chroot, with a clean
 # environment.
 in_chroot() {
