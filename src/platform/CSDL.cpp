@@ -10,6 +10,8 @@
 #endif
 
 #if !defined(_WIN32)
+#include <unistd.h>
+
 #include <csignal>
 #endif
 
@@ -80,6 +82,43 @@ private:
 #endif
 };
 
+// While it lives, whatever is written to standard output goes to standard error instead. Standard
+// output holds the program's own line and nothing else; SDL 2.0.14's KMS/DRM video driver, probed
+// at the start of video when no display answers, prints "The path /dev/dri/ cannot be opened or
+// is not available" there (twice) on a machine without a graphics device. Its words still reach
+// the user, where diagnostics go.
+class StdoutToStderr {
+public:
+    StdoutToStderr()
+    {
+#if !defined(_WIN32)
+        std::fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        if (saved >= 0 && dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            close(saved);
+            saved = -1;
+        }
+#endif
+    }
+    ~StdoutToStderr()
+    {
+#if !defined(_WIN32)
+        if (saved >= 0) {
+            std::fflush(stdout);
+            dup2(saved, STDOUT_FILENO);
+            close(saved);
+        }
+#endif
+    }
+    StdoutToStderr(const StdoutToStderr&) = delete;
+    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
+
+private:
+#if !defined(_WIN32)
+    int saved = -1;
+#endif
+};
+
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 // The window's Wayland connection, where it has one, and the client library's record of the error
 // that broke it.
@@ -113,7 +152,9 @@ void CSDL::Error(const char* label)
 
 void CSDL::Init(std::uint32_t flags)
 {
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); // SDL_VIDEODRIVER, where it is set
+    // The user's choice of video driver, where SDL_VIDEODRIVER sets one: SDL reads a hint of that
+    // name from the environment (the name's macro is newer than the oldest SDL the program takes).
+    const char* asked = SDL_GetHint("SDL_VIDEODRIVER");
     const bool anyDriver = (flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0');
     // The window is 640 x 480 in the desktop's units, as every other window is sized: on a
     // Wayland output scaled by 2 it covers 1280 x 960 device pixels. sdl2-compat (SDL 2's interface
@@ -132,7 +173,12 @@ void CSDL::Init(std::uint32_t flags)
         Error("CSDL::Init");
     }
     const SignalsEndProcess interruptible;
-    if (SDL_Init(flags) != 0) {
+    int started = 0;
+    {
+        const StdoutToStderr diagnostics;
+        started = SDL_Init(flags);
+    }
+    if (started != 0) {
         // With no driver asked for, SDL tried every one it has: there is no display. (SDL 2 falls
         // back to an invisible driver instead, below; SDL 3, under SDL 2's interface, fails here.)
         if (anyDriver) {
