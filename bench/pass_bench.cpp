@@ -1,9 +1,9 @@
 // Measures the real mandelbrot program from outside, on a private Xvfb display with openbox,
 // against the bare loop of the same SDL calls: pixels shown per second, peak memory, CPU use while
-// the finished picture is shown, and the time a close from the window manager takes; and for the
-// program, the time from its start to its window shown and to its first pixel on screen. Builds
-// against other SDLs, in other systems' root folders (chroots that see this system's /tmp), are
-// measured in the same runs, turn about.
+// the finished picture is shown, the time a close from the window manager takes, and the time from
+// the start to the window shown and to the first pixel on screen. Builds against other SDLs, in
+// other systems' root folders (chroots that see this system's /tmp), are measured in the same
+// runs, turn about.
 #include "CProcess.h"
 #include "CXSession.h"
 #include "RowProgress.h"
@@ -196,7 +196,8 @@ PassSample MeasurePass(const std::string& root, const std::string& exe)
 // What the runs of one build measured, a value per run.
 struct Samples {
     std::vector<double> programRate, bareRate, ratio, programCpu, bareCpu, cpuRatio, programPeak,
-        barePeak, closePass, window, firstPixel;
+        barePeak, closePass, window, bareWindow, windowRatio, firstPixel, bareFirstPixel,
+        firstPixelRatio;
 };
 
 // One SDL's build: its name, the root folder it runs in, the program and its bare loop.
@@ -224,18 +225,20 @@ void PrintTable(const std::vector<Setup>& setups, int runs)
                 "| single-run ratios | CPU per pixel with the X server (µs), mandelbrot / bare "
                 "loop | ratio, bare loop / mandelbrot | single-run ratios | peak memory, "
                 "mandelbrot / bare loop (MiB) | close during the pass (ms) | start to window "
-                "shown (ms) | start to first pixel on screen (ms) |\n",
+                "shown, mandelbrot / bare loop (ms) | ratio | start to first pixel on screen, "
+                "mandelbrot / bare loop (ms) | ratio |\n",
                 runs);
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Setup& s : setups) {
         const Samples& m = s.m;
         std::printf("| %s | %.1f / %.1f | %.4f | %s | %.1f / %.1f | %.4f | %s | %.1f / %.1f | "
-                    "%.1f | %.1f | %.1f |\n",
+                    "%.1f | %.1f / %.1f | %.3f | %.1f / %.1f | %.3f |\n",
                     s.name.c_str(), Median(m.programRate), Median(m.bareRate), Median(m.ratio),
                     Range(m.ratio).c_str(), Median(m.programCpu), Median(m.bareCpu),
                     Median(m.cpuRatio), Range(m.cpuRatio).c_str(), Median(m.programPeak) / 1024,
                     Median(m.barePeak) / 1024, Median(m.closePass), Median(m.window),
-                    Median(m.firstPixel));
+                    Median(m.bareWindow), Median(m.windowRatio), Median(m.firstPixel),
+                    Median(m.bareFirstPixel), Median(m.firstPixelRatio));
     }
 }
 
@@ -303,7 +306,11 @@ int main(int argc, char* argv[])
             s.m.programPeak.push_back(p.peakKiB);
             s.m.closePass.push_back(p.closeMs);
             s.m.window.push_back(p.windowS * 1000);
+            s.m.bareWindow.push_back(b.windowS * 1000);
+            s.m.windowRatio.push_back(p.windowS / b.windowS);
             s.m.firstPixel.push_back(p.firstPixelS * 1000);
+            s.m.bareFirstPixel.push_back(b.firstPixelS * 1000);
+            s.m.firstPixelRatio.push_back(p.firstPixelS / b.firstPixelS);
         }
     }
     PrintTable(setups, runs);

@@ -91,6 +91,12 @@ Platform Generation(const char* stage, const char* name, const char* windowManag
     return row;
 }
 
+Platform OldOldStable(const char* name, const char* windowManager,
+                      const char* desktopEntry = DESKTOP_ENTRY)
+{
+    return Generation("oldoldstable", name, windowManager, desktopEntry);
+}
+
 Platform Stable(const char* name, const char* windowManager,
                 const char* desktopEntry = DESKTOP_ENTRY)
 {
@@ -236,6 +242,21 @@ const std::vector<Platform> kPlatforms = {
     Stable("StableSway", "sway"),
     Stable("StableSwayScale2", "sway-scale2"),
     Stable("StableWeston", "weston-nested", nullptr),
+    // Debian 11: SDL 2.0.14, the oldest SDL the program supports (the generation of Ubuntu 22.04
+    // LTS's SDL 2.0.20, Linux Mint 21 and Raspberry Pi OS Legacy). X11 under openbox and the
+    // window managers of GNOME 3.38 (also Raspberry Pi OS Legacy's), KDE Plasma 5.20, Cinnamon
+    // 4.8, Xfce 4.16 and MATE 1.24; Wayland under GNOME's compositor nested in Xvfb and sway at
+    // output scale 1 and 2. SDL 2.0.14 has no libdecor: a window on a compositor that draws no
+    // title bars has none.
+    OldOldStable("OldOldStableOpenbox", "openbox"),
+    OldOldStable("OldOldStableGnomeX11", "mutter"),
+    OldOldStable("OldOldStableKdeX11", "kwin_x11"),
+    OldOldStable("OldOldStableCinnamonX11", "muffin"),
+    OldOldStable("OldOldStableXfceX11", "xfwm4"),
+    OldOldStable("OldOldStableMateX11", "marco"),
+    OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested", nullptr),
+    OldOldStable("OldOldStableSway", "sway"),
+    OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.

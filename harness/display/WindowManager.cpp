@@ -67,6 +67,11 @@ struct Entry : WindowManager {
         outputScale = scale;
         return *this;
     }
+    Entry& ListensOn(const char* socket)
+    {
+        socketName = socket;
+        return *this;
+    }
 };
 
 // A wlroots compositor's environment for its headless backend, with the pixman renderer and no
@@ -164,6 +169,14 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::ShortcutAltF4)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
             .FoundBy(FindBy::NewBlackArea),
+        // mutter 3.38 (Debian 11) the same: it takes no socket name, and its private runtime
+        // folder's first is wayland-0.
+        Entry("mutter338-nested", {"mutter", "--wayland", "--nested", "--no-x11"}, {"mutter"})
+            .RunsAs(Kind::NestedWayland)
+            .ClosedBy(CloseBy::ShortcutAltF4)
+            .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
+            .FoundBy(FindBy::NewBlackArea)
+            .ListensOn("wayland-0"),
         // GNOME 49 and later: mutter has no X11 session, nor nested or replacing modes. It runs
         // headless, read and driven through its screen casting and remote desktop interfaces
         // (PipeWire, GStreamer and Python's GObject bindings for the harness's helper), with

@@ -66,6 +66,9 @@ struct WindowManager {
     // Files written into its home folder before it starts (wlroots compositors): the path within
     // it, and the contents.
     std::vector<std::pair<std::string, std::string>> files = {};
+    // The Wayland socket's name where the compositor takes none on its command line ({socket} is
+    // then not in it) and chooses this one itself in its private runtime folder.
+    const char* socketName = nullptr;
     // sway: the output's scale. Its logical size stays 1024 x 768, so the program's 640 x 480
     // window covers 640 x 480 x scale^2 device pixels.
     int outputScale = 1;

@@ -23,12 +23,13 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
         return false;
     }
     close = entry.close;
+    socketName = entry.socketName != nullptr ? entry.socketName : kSocket;
     std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
                                                             {"HOME", runtimeDir}};
     env.insert(env.end(), entry.env.begin(), entry.env.end());
     // Ready once its socket exists and, where the window is found by its colour, its output
     // shows on the X display; the output is read then, before any client has a window.
-    const std::string socket = runtimeDir + "/" + kSocket;
+    const std::string socket = runtimeDir + "/" + socketName;
     const auto ready = [&] {
         return std::filesystem::exists(socket) &&
                (entry.findBy != FindBy::NewBlackArea ||
@@ -36,8 +37,8 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
                  empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] != 0));
     };
     std::vector<std::string> argv;
-    if (!CommandLine(entry, {{"socket", kSocket}, {"display", x.DisplayName()}}, runtimeDir, argv,
-                     error) ||
+    if (!CommandLine(entry, {{"socket", socketName}, {"display", x.DisplayName()}}, runtimeDir,
+                     argv, error) ||
         !x.Server().StartClient(entry.name, argv, entry.sessionBus, env, compositor, ready,
                                 std::chrono::seconds(60), error)) {
         return false;
@@ -65,7 +66,7 @@ void CNestedWaylandSession::Stop()
 
 std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEnvironment() const
 {
-    return {{"WAYLAND_DISPLAY", kSocket}, {"XDG_RUNTIME_DIR", runtimeDir}};
+    return {{"WAYLAND_DISPLAY", socketName}, {"XDG_RUNTIME_DIR", runtimeDir}};
 }
 
 bool CNestedWaylandSession::Locate(const std::string& title)

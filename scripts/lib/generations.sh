@@ -4,27 +4,61 @@
 # makes it, and the window managers of its rows (tests/platform_test.cpp, the rows labelled with
 # the generation's name); its stage in scripts/test is run_generation NAME.
 
-generations=(stable testing)
+generations=(oldoldstable stable testing)
+# oldoldstable: Debian 11, SDL 2.0.14 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and
+# Raspberry Pi OS Legacy), the oldest SDL the program supports.
 # stable: Debian 13, the real SDL 2.32 (as Ubuntu 24.04 LTS, Linux Mint 22, Raspberry Pi OS).
 # testing: sdl2-compat over SDL 3 (as Fedora, Arch). Debian 12's debootstrap has no script named
 # after testing (the one for sid serves).
-declare -A generation_suite=([stable]=trixie [testing]=forky)
-declare -A generation_script=([stable]=trixie [testing]=sid)
+declare -A generation_suite=([oldoldstable]=bullseye [stable]=trixie [testing]=forky)
+declare -A generation_script=([oldoldstable]=bullseye [stable]=trixie [testing]=sid)
 # The window managers and compositors of each generation's rows, whose packages the stage
 # installs in its chroot.
 declare -A generation_window_managers=(
+    [oldoldstable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter338-nested sway sway-scale2"
     [stable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter-xwayland mutter-nested
         kwin-xwayland kwin-nested labwc labwc-xwayland labwc-client sway sway-scale2
         weston-nested"
     [testing]="openbox i3 muffin xfwm4 marco kwin_x11 mutter-headless kwin-nested weston-nested
         sway sway-scale2 labwc labwc-xwayland labwc-client"
 )
-# Besides the build's and the display's packages: a desktop's libdecor plugin (the title bar of a
-# window on a compositor that draws none), git for the build's time stamps, and MPFR, whose
+# Besides the build's and the display's packages: git for the build's time stamps, and MPFR, whose
 # arithmetic the tests check beside the native one.
-generation_packages=(libgtest-dev libmpfr-dev xauth git libdecor-0-plugin-1-gtk)
+generation_packages=(libgtest-dev libmpfr-dev xauth git)
+# And a generation's own: a desktop's libdecor plugin (the title bar of a window on a compositor
+# that draws none), where SDL draws title bars through libdecor (SDL 2.0.16 and later).
+declare -A generation_own_packages=(
+    [oldoldstable]=""
+    [stable]="libdecor-0-plugin-1-gtk"
+    [testing]="libdecor-0-plugin-1-gtk"
+)
+# The packages of the harness's table that a generation's suite names otherwise, as OLD=NEW: Debian
+# 11 has D-Bus's daemon and its tools in one package, dbus.
+declare -A generation_package_renames=(
+    [oldoldstable]="dbus-daemon=dbus dbus-bin=dbus"
+)
+# The renames in force: those of the generation whose chroot this is.
+package_renames=""
+
+# renamed_packages: the package names on standard input, one a line, under the names of the
+# renames in force.
+renamed_packages() {
+    local name rename
+    while IFS= read -r name; do
+        for rename in $package_renames; do
+            [ "$name" = "${rename%%=*}" ] && name="${rename#*=}"
+        done
+        echo "$name"
+    done
+}
+
 # The folders a chroot needs mounted from the system, in mounting order.
 chroot_mounts=(proc sys dev dev/pts dev/shm run)
+
+# is_generation NAME: whether NAME is a generation (and so a stage of scripts/test).
+is_generation() {
+    [[ " ${generations[*]} " == *" $1 "* ]]
+}
 
 # chroot_of NAME: the generation's chroot.
 chroot_of() {

@@ -36,6 +36,12 @@ std::uint32_t CScreen::RendererWindowFlags()
             return 0;
         }
         sdl.GL_UnloadLibrary();
+        // Eight bits for each colour, as the picture's colours have. SDL asks for at least 3, 3
+        // and 2 bits by default, and SDL 2.0.14 took the closest EGL configuration to that on
+        // Wayland: 16 bits, which showed (2, 2, 129) as (0, 0, 132).
+        sdl.GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        sdl.GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        sdl.GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         return SDL_WINDOW_OPENGL;
     }
     return 0;

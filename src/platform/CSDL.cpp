@@ -262,6 +262,13 @@ void CSDL::GL_UnloadLibrary()
     SDL_GL_UnloadLibrary();
 }
 
+void CSDL::GL_SetAttribute(SDL_GLattr attribute, std::int32_t value)
+{
+    if (SDL_GL_SetAttribute(attribute, value) != 0) {
+        Error("CSDL::GL_SetAttribute");
+    }
+}
+
 void CSDL::DestroyRenderer(SDL_Renderer* renderer)
 {
     SDL_DestroyRenderer(renderer);

@@ -21,6 +21,7 @@ public:
     // SDL's result: 0 where the video driver can load OpenGL, negative where it cannot.
     std::int32_t GL_LoadLibrary(const char* path);
     void GL_UnloadLibrary();
+    void GL_SetAttribute(SDL_GLattr attribute, std::int32_t value);
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();
     void Delay(std::uint32_t ms);
