@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -245,9 +247,9 @@ const std::vector<Platform> kPlatforms = {
     // Debian 11: SDL 2.0.14, the oldest SDL the program supports (the generation of Ubuntu 22.04
     // LTS's SDL 2.0.20, Linux Mint 21 and Raspberry Pi OS Legacy). X11 under openbox and the
     // window managers of GNOME 3.38 (also Raspberry Pi OS Legacy's), KDE Plasma 5.20, Cinnamon
-    // 4.8, Xfce 4.16 and MATE 1.24; Wayland under GNOME's compositor nested in Xvfb and sway at
-    // output scale 1 and 2. SDL 2.0.14 has no libdecor: a window on a compositor that draws no
-    // title bars has none.
+    // 4.8, Xfce 4.16 and MATE 1.24; Wayland under GNOME's compositor and weston 9, both nested in
+    // Xvfb, and sway at output scale 1 and 2. SDL 2.0.14 has no libdecor: a window on a compositor
+    // that draws no title bars has none.
     OldOldStable("OldOldStableOpenbox", "openbox"),
     OldOldStable("OldOldStableGnomeX11", "mutter"),
     OldOldStable("OldOldStableKdeX11", "kwin_x11"),
@@ -257,6 +259,7 @@ const std::vector<Platform> kPlatforms = {
     OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested", nullptr),
     OldOldStable("OldOldStableSway", "sway"),
     OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
+    OldOldStable("OldOldStableWeston", "weston9-nested", nullptr),
 };
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.
@@ -447,7 +450,12 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
             << "windows the window manager took on";
     }
 
-    session->RequestClose();
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    if (entry != nullptr && entry->close == CloseBy::Interrupt) {
+        kill(program.Pid(), SIGINT);
+    } else {
+        session->RequestClose();
+    }
     const auto status = program.Wait(std::chrono::seconds(30));
     ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*status, 0);

@@ -32,12 +32,12 @@ std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowMa
     }
     // From outside, a nested or headless GNOME compositor's window can be closed only through its
     // input: the compositor's shortcut or a click on the title bar; every other display takes the
-    // window manager's own close request.
+    // window manager's own close request. Any program can be interrupted.
     const bool throughInput =
         entry->display == DisplayKind::NestedWayland || entry->display == DisplayKind::ScreenCast;
     const bool closedByInput =
         entry->close == CloseBy::ShortcutAltF4 || entry->close == CloseBy::TitleBarButton;
-    if (throughInput != closedByInput ||
+    if ((entry->close != CloseBy::Interrupt && throughInput != closedByInput) ||
         (entry->close == CloseBy::TaskBar && entry->display != DisplayKind::Xwayland)) {
         error = std::string(entry->name) + ": its display cannot close a window that way";
         return nullptr;

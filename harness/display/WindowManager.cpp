@@ -202,6 +202,17 @@ const std::vector<WindowManager>& WindowManagers()
             .NoSessionBus()
             .ClosedBy(CloseBy::TitleBarButton)
             .FoundBy(FindBy::NewBlackArea),
+        // weston 9 (Debian 11) the same: its X11 backend named by its module, the pixman renderer
+        // by a flag of its own. SDL 2.0.14 draws no title bar (it has no libdecor), and weston has
+        // no close shortcut: the program is interrupted where it was started.
+        Entry("weston9-nested",
+              {"weston", "--backend=x11-backend.so", "--use-pixman", "--width=1024",
+               "--height=768", "--socket={socket}"},
+              {"weston"})
+            .RunsAs(Kind::NestedWayland)
+            .NoSessionBus()
+            .ClosedBy(CloseBy::Interrupt)
+            .FoundBy(FindBy::NewBlackArea),
         // A tiling Wayland compositor, headless, with the pixman renderer; and the same with its
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),

@@ -30,6 +30,9 @@ enum class CloseBy {
                     // right above the window, where the compositor has no close shortcut
     TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), for an X window
                     // on a wlroots compositor that takes no close request through X (labwc 0.8)
+    Interrupt,      // none on the desktop (a window without a title bar on a compositor without
+                    // a close shortcut): Ctrl+C where the program was started, SIGINT, which SDL
+                    // turns into the same quit event; sent by the test, to the program
 };
 
 // An entry of the table; the fields after the packages have the defaults most desktops share.

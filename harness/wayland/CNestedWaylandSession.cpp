@@ -137,6 +137,9 @@ void CNestedWaylandSession::RequestClose()
         x.PressShortcut(left + width / 2, top + height / 2, {"Alt_L", "F4"});
         return;
     }
+    if (close == CloseBy::Interrupt) {
+        return; // nothing on the desktop closes the window
+    }
     // The title bar's close button is a dark glyph on a light bar, at the right end of the bar
     // right above the window: clicked in the middle of the glyph. Nothing is clicked where no such
     // glyph shows.

@@ -15,7 +15,8 @@ declare -A generation_script=([oldoldstable]=bullseye [stable]=trixie [testing]=
 # The window managers and compositors of each generation's rows, whose packages the stage
 # installs in its chroot.
 declare -A generation_window_managers=(
-    [oldoldstable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter338-nested sway sway-scale2"
+    [oldoldstable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter338-nested sway sway-scale2
+        weston9-nested"
     [stable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter-xwayland mutter-nested
         kwin-xwayland kwin-nested labwc labwc-xwayland labwc-client sway sway-scale2
         weston-nested"
