@@ -119,6 +119,18 @@ Entry KWinNested(const char* name)
         .FoundBy(FindBy::KWinScript);
 }
 
+// weston nested in Xvfb, its X11 backend and pixman renderer chosen by these options.
+Entry WestonNested(const char* name, std::vector<std::string> backend)
+{
+    std::vector<std::string> command = {"weston"};
+    command.insert(command.end(), backend.begin(), backend.end());
+    command.insert(command.end(), {"--width=1024", "--height=768", "--socket={socket}"});
+    return Entry(name, std::move(command), {"weston"})
+        .RunsAs(DisplayKind::NestedWayland)
+        .NoSessionBus()
+        .FoundBy(FindBy::NewBlackArea);
+}
+
 } // namespace
 
 // The compositors' outputs, and Xvfb's screen, are 1024 x 768 (labwc's headless one 1280 x 720):
@@ -194,25 +206,13 @@ const std::vector<WindowManager>& WindowManagers()
         KWinNested("kwin-nested").RunFromACopy(),
         // weston, the reference Wayland compositor, nested in Xvfb: it draws no title bars, so SDL
         // decorates the window through libdecor, as on GNOME.
-        Entry("weston-nested",
-              {"weston", "--backend=x11", "--renderer=pixman", "--width=1024", "--height=768",
-               "--socket={socket}"},
-              {"weston"})
-            .RunsAs(Kind::NestedWayland)
-            .NoSessionBus()
-            .ClosedBy(CloseBy::TitleBarButton)
-            .FoundBy(FindBy::NewBlackArea),
+        WestonNested("weston-nested", {"--backend=x11", "--renderer=pixman"})
+            .ClosedBy(CloseBy::TitleBarButton),
         // weston 9 (Debian 11) the same: its X11 backend named by its module, the pixman renderer
         // by a flag of its own. SDL 2.0.14 draws no title bar (it has no libdecor), and weston has
         // no close shortcut: the program is interrupted where it was started.
-        Entry("weston9-nested",
-              {"weston", "--backend=x11-backend.so", "--use-pixman", "--width=1024",
-               "--height=768", "--socket={socket}"},
-              {"weston"})
-            .RunsAs(Kind::NestedWayland)
-            .NoSessionBus()
-            .ClosedBy(CloseBy::Interrupt)
-            .FoundBy(FindBy::NewBlackArea),
+        WestonNested("weston9-nested", {"--backend=x11-backend.so", "--use-pixman"})
+            .ClosedBy(CloseBy::Interrupt),
         // A tiling Wayland compositor, headless, with the pixman renderer; and the same with its
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),

@@ -52,7 +52,7 @@ private:
     CXSession x;
     CProcess compositor;
     std::string runtimeDir;
-    std::string socketName; // the compositor's Wayland socket, in runtimeDir
+    std::string socketName;            // the compositor's Wayland socket, in runtimeDir
     std::unique_ptr<CKWinScript> kwin; // where KWin is asked
     std::string followedTitle;
     std::string windowClass;
