@@ -25,6 +25,11 @@ set(mandelbrot_docs "${PROJECT_BINARY_DIR}/docs")
 configure_file(data/mandelbrot.metainfo.xml.in ${mandelbrot_docs}/mandelbrot.metainfo.xml @ONLY)
 install(FILES ${mandelbrot_docs}/mandelbrot.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# Lintian's verdict on the AppStream metadata, overridden for the two warnings that stand by
+# decision (the file says which and why).
+install(FILES data/mandelbrot.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mandelbrot)
+
 # The manual page and the changelog compressed as Debian wants them: best compression, no name
 # or time stamp in the gzip header, so that the same sources give the same files.
 configure_file(data/mandelbrot.1.in ${mandelbrot_docs}/mandelbrot.1 @ONLY)

@@ -48,6 +48,9 @@ struct Platform {
     // Pixels, in reading order, that must be drawn before the frame is read back.
     std::size_t drawn = 2 * 640;
     const char* desktopEntry = nullptr; // the entry the window must match, if any
+    // Names a root folder (a system installed in a chroot, where set) that the program runs in,
+    // and that holds its desktop entry.
+    std::string rootVariable;
     // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
     std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
 };
@@ -112,12 +115,15 @@ Platform Testing(const char* name, const char* windowManager,
 }
 
 // The program installed from its package, on openbox: its window must match the installed entry.
+// The package stage installs it in a system of each generation, a chroot named by
+// MANDELBROT_INSTALLED_ROOT, where it runs (as root, as chroot needs) on this system's display.
 Platform Installed()
 {
     Platform row = Desktop("Installed", "openbox");
     row.stage = "installed";
     row.exeVariable = "MANDELBROT_INSTALLED_EXE";
     row.desktopEntry = "/usr/share/applications/mandelbrot.desktop";
+    row.rootVariable = "MANDELBROT_INSTALLED_ROOT";
     return row;
 }
 
@@ -303,6 +309,11 @@ protected:
             GTEST_SKIP() << GetParam().exeVariable << " is not set (scripts/test sets it)";
         }
         exe = value;
+        const std::string& rootVariable = GetParam().rootVariable;
+        const char* rootValue = rootVariable.empty() ? nullptr : std::getenv(rootVariable.c_str());
+        if (rootValue != nullptr && *rootValue != '\0') {
+            root = rootValue;
+        }
         std::string error;
         session = StartDisplaySession(GetParam().windowManager, error);
         ASSERT_NE(session, nullptr) << error;
@@ -332,11 +343,18 @@ protected:
         options.out = CProcess::Stream::Capture;
         options.err = CProcess::Stream::Capture;
         std::vector<std::string> argv = GetParam().launcher;
+        if (!root.empty()) {
+            argv.insert(argv.end(), {"chroot", root});
+        }
         argv.push_back(exe);
         return program.Start(argv, options);
     }
 
+    // The desktop entry the window must match, in the root folder the program runs in.
+    std::string DesktopEntry() const { return root + GetParam().desktopEntry; }
+
     std::string exe;
+    std::string root; // the root folder the program runs in, or "" for this system's
     std::unique_ptr<CDisplaySession> session;
 };
 
@@ -426,10 +444,10 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         // and its file name (Wayland's rule).
         std::string windowClass;
         ASSERT_TRUE(session->WindowClass(windowClass));
-        EXPECT_EQ(windowClass, DesktopEntryValue(platform.desktopEntry, "StartupWMClass"));
+        EXPECT_EQ(windowClass, DesktopEntryValue(DesktopEntry(), "StartupWMClass"));
         EXPECT_EQ(windowClass + ".desktop",
                   std::filesystem::path(platform.desktopEntry).filename().string());
-        EXPECT_EQ(DesktopEntryValue(platform.desktopEntry, "Exec"),
+        EXPECT_EQ(DesktopEntryValue(DesktopEntry(), "Exec"),
                   std::filesystem::path(exe).filename().string());
     }
     // A compositor shows a frame at its next repaint, a little after the window has it: read the

@@ -77,7 +77,10 @@ ensure_cross_gtest() {
 copy_source() {
     local dest="$1"
     git clone --quiet --no-hardlinks "$root" "$dest"
-    git -C "$root" diff HEAD --binary | git -C "$dest" apply --binary --allow-empty
+    # (Applied only where there is a change: git before 2.35, Debian 11's, refuses an empty one.)
+    local change
+    change="$(git -C "$root" diff HEAD --binary)"
+    [ -z "$change" ] || git -C "$dest" apply --binary <<<"$change"
     (cd "$root" && git ls-files -z --others --exclude-standard | tar --null -T - -cf -) |
         tar -xf - -C "$dest"
 }

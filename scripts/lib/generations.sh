@@ -84,11 +84,36 @@ chroot_mounted() {
     grep -q " $1/" /proc/mounts
 }
 
-# ensure_chroot NAME: the generation's chroot, made once. A Release file past its Valid-Until
-# date is still used.
-ensure_chroot() {
-    local dir
+# hold_chroot NAME: waits until no other stage uses the generation's chroot (its own stage, the
+# package stage, the bench, in lanes beside each other), then holds it until release_chroot NAME
+# or the end of the shell.
+declare -A chroot_lock_fds=()
+hold_chroot() {
+    local dir fd
     dir="$(chroot_of "$1")"
+    mkdir -p "$(dirname "$dir")"
+    exec {fd}>"$dir.lock"
+    if ! flock --nonblock "$fd"; then
+        echo "waiting for the $1 chroot, which another stage is using"
+        flock "$fd"
+    fi
+    chroot_lock_fds[$1]=$fd
+}
+
+# release_chroot NAME
+release_chroot() {
+    [ -z "${chroot_lock_fds[$1]:-}" ] || flock --unlock "${chroot_lock_fds[$1]}"
+}
+
+# ensure_chroot NAME: the generation's chroot, made once.
+ensure_chroot() {
+    make_chroot "$(chroot_of "$1")" "${generation_suite[$1]}" "${generation_script[$1]}"
+}
+
+# make_chroot DIR SUITE SCRIPT: a minimal Debian SUITE in DIR, made once with debootstrap's SCRIPT.
+# A Release file past its Valid-Until date is still used.
+make_chroot() {
+    local dir="$1" suite="$2" script="$3"
     [ -f "$dir/.made" ] && return 0
     ensure_packages debootstrap
     if chroot_mounted "$dir"; then
@@ -99,21 +124,25 @@ ensure_chroot() {
     mirror="$(system_mirror)"
     as_root rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
-    as_root debootstrap --variant=minbase "${generation_suite[$1]}" "$dir" "$mirror" \
-        "/usr/share/debootstrap/scripts/${generation_script[$1]}" >"$dir.log" 2>&1 || {
+    as_root debootstrap --variant=minbase "$suite" "$dir" "$mirror" \
+        "/usr/share/debootstrap/scripts/$script" >"$dir.log" 2>&1 || {
         tail -n 20 "$dir.log" >&2
         return 1
     }
     echo 'Acquire::Check-Valid-Until "false";' |
         as_root tee "$dir/etc/apt/apt.conf.d/99no-valid-until" >/dev/null
     as_root touch "$dir/.made"
-    echo "Debian ${generation_suite[$1]} made in $((SECONDS - started)) s from $mirror ($dir)"
+    echo "Debian $suite made in $((SECONDS - started)) s from $mirror ($dir)"
 }
 
 # mount_chroot NAME
 mount_chroot() {
-    local dir mount
-    dir="$(chroot_of "$1")"
+    mount_chroot_dir "$(chroot_of "$1")"
+}
+
+# mount_chroot_dir DIR: the system's file systems a chroot needs, mounted in DIR.
+mount_chroot_dir() {
+    local dir="$1" mount
     for mount in "${chroot_mounts[@]}"; do
         mountpoint -q "$dir/$mount" && continue
         case "$mount" in
@@ -126,11 +155,24 @@ mount_chroot() {
     done
 }
 
-# unmount_chroot NAME: in reverse order; lazily, so that a process the tests left behind in the
-# chroot does not keep it mounted.
+# bind_system_tmp DIR: this system's /tmp seen in the chroot in DIR, where the displays keep their
+# sockets and authority files, so that a program there can use a display of this system.
+bind_system_tmp() {
+    mountpoint -q "$1/tmp" || as_root mount --bind /tmp "$1/tmp"
+}
+
+# unmount_chroot NAME
 unmount_chroot() {
-    local dir i
-    dir="$(chroot_of "$1")"
+    unmount_chroot_dir "$(chroot_of "$1")"
+}
+
+# unmount_chroot_dir DIR: in reverse order, /tmp first where this system's is bound there; lazily,
+# so that a process the tests left behind in the chroot does not keep it mounted.
+unmount_chroot_dir() {
+    local dir="$1" i
+    if mountpoint -q "$dir/tmp"; then
+        as_root umount --lazy "$dir/tmp"
+    fi
     for ((i = ${#chroot_mounts[@]} - 1; i >= 0; i--)); do
         if mountpoint -q "$dir/${chroot_mounts[i]}"; then
             as_root umount --lazy "$dir/${chroot_mounts[i]}"
@@ -155,6 +197,13 @@ copy_source_into_chroot() {
 in_chroot() {
     local dir
     dir="$(chroot_of "$1")"
+    shift
+    in_chroot_dir "$dir" "$@"
+}
+
+# in_chroot_dir DIR COMMAND...: the same in the chroot in DIR.
+in_chroot_dir() {
+    local dir="$1"
     shift
     as_root chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" "$@"
