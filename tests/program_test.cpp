@@ -33,9 +33,12 @@ void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
     CProcess::Options options;
     options.env = x.ClientEnvironment();
     options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
     ASSERT_TRUE(program.Start({kProgram}, options));
     ASSERT_TRUE(x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program))
-        << "no window titled \"Mandelbrot\"; output: " << program.Output();
+        << "no window titled \"Mandelbrot\"; output: " << program.Output()
+        << "\nstandard error: " << program.Errors() << "\n"
+        << program.Activity() << x.Server().Logs();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!RowComplete(x, rows - 1)) {
         ASSERT_TRUE(program.Running()) << "the program ended early";
@@ -218,6 +221,21 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
     ASSERT_TRUE(status.has_value()) << "the close waited behind the input";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.Output(), "");
+}
+
+// What a test tells of a child it waited for in vain: where each thread waits, what it has loaded.
+TEST(Program, ActivityTellsWhereAChildWaits)
+{
+    CProcess child;
+    ASSERT_TRUE(child.Start({"sleep", "30"}, {}));
+    ASSERT_TRUE(WaitUntil([&] { return child.Activity().find("state S") != std::string::npos; },
+                          std::chrono::seconds(10), &child, std::chrono::milliseconds(10)))
+        << child.Activity();
+    const std::string activity = child.Activity();
+    EXPECT_NE(activity.find("(sleep) state S in "), std::string::npos) << activity;
+    EXPECT_NE(activity.find(" libc.so.6"), std::string::npos) << activity;
+    child.Stop();
+    EXPECT_EQ(child.Activity(), "not running");
 }
 
 // The private display lets in only clients that present its cookie.

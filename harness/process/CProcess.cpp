@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -201,6 +202,47 @@ int CProcess::Stop(int sig)
 bool CProcess::Kill()
 {
     return Running() && Stop(SIGKILL) == 128 + SIGKILL;
+}
+
+std::string CProcess::Activity() const
+{
+    if (pid <= 0 || status.has_value()) {
+        return "not running";
+    }
+    namespace fs = std::filesystem;
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
+    const auto firstLine = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    std::string text;
+    std::error_code failed;
+    for (const auto& task : fs::directory_iterator(proc / "task", failed)) {
+        // stat: "TID (NAME) STATE ..."; the name may hold blanks, the state follows its ")".
+        const std::string stat = firstLine(task.path() / "stat");
+        const std::size_t end = stat.rfind(')');
+        const std::string state = end == std::string::npos ? "?" : stat.substr(end + 2, 1);
+        text += "thread " + stat.substr(0, end == std::string::npos ? 0 : end + 1) + " state " +
+                state + " in " + firstLine(task.path() / "wchan") + "\n";
+    }
+    std::ifstream maps(proc / "maps");
+    std::vector<std::string> libraries;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+            const std::string name = line.substr(slash + 1);
+            if (std::find(libraries.begin(), libraries.end(), name) == libraries.end()) {
+                libraries.push_back(name);
+            }
+        }
+    }
+    text += "libraries:";
+    for (const auto& name : libraries) {
+        text += " " + name;
+    }
+    return text + "\n";
 }
 
 std::string TailOfFile(const std::string& path)

@@ -49,6 +49,9 @@ public:
     std::optional<int> Status() const { return status; }
     const std::string& Output() const { return outText; }
     const std::string& Errors() const { return errText; }
+    // What a running child is doing, for the message of a test that waited for it in vain: each
+    // thread's state and the kernel function it waits in, and the shared libraries it has loaded.
+    std::string Activity() const;
 
 private:
     void Drain(bool block);

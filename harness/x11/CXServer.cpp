@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -137,6 +138,19 @@ bool CXServer::StartClient(const std::string& name, std::vector<std::string> arg
         std::getline(bus, sessionBus);
     }
     return true;
+}
+
+std::string CXServer::Logs() const
+{
+    std::string text;
+    std::error_code failed;
+    for (const auto& file : std::filesystem::directory_iterator(folder, failed)) {
+        if (file.path().extension() == ".log") {
+            text +=
+                "--- " + file.path().filename().string() + ":\n" + TailOfFile(file.path()) + "\n";
+        }
+    }
+    return text;
 }
 
 std::vector<std::pair<std::string, std::string>> CXServer::ClientEnvironment() const

@@ -47,6 +47,8 @@ public:
     const std::string& AuthorityFile() const { return authorityFile; }
     // The session's private folder.
     const std::string& Folder() const { return folder; }
+    // The end of each log in the folder (Xvfb's, the window manager's ...), for an error message.
+    std::string Logs() const;
     // Xvfb's process id.
     pid_t ServerPid() const { return server.Pid(); }
     // DISPLAY, XAUTHORITY and the session bus, where there is one: the environment of a client.

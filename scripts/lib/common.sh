@@ -37,9 +37,43 @@ ensure_packages() {
         return 1
     fi
     echo "Installing: ${missing[*]}"
+    with_apt_lock install_missing "${missing[@]}"
+}
+
+# install_missing PKG...: those of the packages that are still missing (another stage may have
+# installed them meanwhile), installed with apt-get.
+install_missing() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        package_installed "$pkg" || missing+=("$pkg")
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        echo "Installed meanwhile by another stage: $*"
+        return 0
+    fi
     export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get "${apt_wait[@]}" update -q </dev/null
+    as_root apt-get "${apt_wait[@]}" update -q </dev/null || return
     as_root apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# with_apt_lock COMMAND...: the command, run while holding the scripts' own apt lock, which every
+# change to this system's packages, package lists, sources and architectures takes: the stages run
+# beside each other, and apt's lock timeout covers dpkg's lock only (an `apt-get update` that finds
+# the package lists locked fails at once). The lock is a file in /tmp, so a chroot, whose apt is
+# its own, has its own. It is opened read-only, as any user may open a file another user made, and
+# the command runs without its descriptor: a daemon that a package starts keeps no lock.
+apt_lock=/tmp/mandelbrot-apt.lock
+with_apt_lock() {
+    local fd status=0
+    [ -e "$apt_lock" ] || (umask 0 && : >>"$apt_lock") 2>/dev/null || true
+    exec {fd}<"$apt_lock"
+    if ! flock --nonblock "$fd"; then
+        echo "waiting for another stage's apt-get to end"
+        flock "$fd"
+    fi
+    "$@" {fd}<&- || status=$?
+    exec {fd}<&-
+    return "$status"
 }
 
 # package_installed PKG: whether PKG is installed for the architecture asked for: the one named

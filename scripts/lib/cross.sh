@@ -24,7 +24,7 @@ ensure_cross_packages() {
     if ! uses_sysroot "$arch"; then
         if [ "$arch" != "$(dpkg --print-architecture)" ] &&
             ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-            as_root dpkg --add-architecture "$arch"
+            with_apt_lock as_root dpkg --add-architecture "$arch"
         fi
         packages+=("${cross_libraries[@]/%/:$arch}")
     fi

@@ -85,24 +85,41 @@ chroot_mounted() {
 }
 
 # hold_chroot NAME: waits until no other stage uses the generation's chroot (its own stage, the
-# package stage, the bench, in lanes beside each other), then holds it until release_chroot NAME
-# or the end of the shell.
-declare -A chroot_lock_fds=()
+# package stage, the bench, in lanes beside each other or from another clone), then holds it until
+# release_chroot NAME or the end of the shell.
 hold_chroot() {
-    local dir fd
-    dir="$(chroot_of "$1")"
-    mkdir -p "$(dirname "$dir")"
-    exec {fd}>"$dir.lock"
-    if ! flock --nonblock "$fd"; then
-        echo "waiting for the $1 chroot, which another stage is using"
-        flock "$fd"
-    fi
-    chroot_lock_fds[$1]=$fd
+    hold_chroot_dir "$(chroot_of "$1")" "the $1 chroot"
 }
 
 # release_chroot NAME
 release_chroot() {
+    release_chroot_dir "$(chroot_of "$1")"
+}
+
+# hold_chroot_dir DIR WHAT: the same for the chroot in DIR, named WHAT while it waits.
+declare -A chroot_lock_fds=()
+hold_chroot_dir() {
+    local dir="$1" what="$2" fd
+    mkdir -p "$(dirname "$dir")"
+    exec {fd}>"$dir.lock"
+    if ! flock --nonblock "$fd"; then
+        echo "waiting for $what, which another stage is using"
+        flock "$fd"
+    fi
+    chroot_lock_fds[$dir]=$fd
+}
+
+# release_chroot_dir DIR
+release_chroot_dir() {
     [ -z "${chroot_lock_fds[$1]:-}" ] || flock --unlock "${chroot_lock_fds[$1]}"
+}
+
+# unmount_chroot_dir_if_held DIR: the chroot in DIR unmounted, unless another stage holds it now.
+unmount_chroot_dir_if_held() {
+    local fd="${chroot_lock_fds[$1]:-}"
+    if [ -n "$fd" ] && flock --nonblock "$fd"; then
+        unmount_chroot_dir "$1"
+    fi
 }
 
 # ensure_chroot NAME: the generation's chroot, made once.

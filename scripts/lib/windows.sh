@@ -6,16 +6,20 @@ windows_toolchain="$root/cmake/x86_64-w64-mingw32.cmake"
 
 # A deb-src entry beside each Debian entry, so that apt-get can fetch source packages.
 ensure_debian_sources() {
-    local list=/etc/apt/sources.list.d/debian.sources
     if apt-get source --download-only --print-uris libsdl2 </dev/null >/dev/null 2>&1; then
         return 0
     fi
+    with_apt_lock add_debian_sources
+}
+
+add_debian_sources() {
+    local list=/etc/apt/sources.list.d/debian.sources
     if [ -f "$list" ]; then
         awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ { sub(/Types: deb/, "Types: deb-src"); print }' \
-            "$list" | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+            "$list" | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null || return
     elif [ -f /etc/apt/sources.list ]; then
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-            as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+            as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null || return
     fi
     as_root apt-get "${apt_wait[@]}" update -q </dev/null >/dev/null
 }
