@@ -14,20 +14,28 @@ cross_cache="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-cross"
 
 uses_sysroot() { [[ " ${sysroot_archs[*]} " == *" $1 "* ]]; }
 
-# ensure_cross_packages ARCH [PKG...]: ARCH's cross compiler and the program's libraries for ARCH
-# (as multiarch packages, with ARCH added to dpkg, or unpacked into its sysroot), and any other
-# packages named.
-ensure_cross_packages() {
-    local arch="$1"
-    shift
-    local packages=("g++-${cross_triplets[$arch]}" "$@")
-    if ! uses_sysroot "$arch"; then
-        if [ "$arch" != "$(dpkg --print-architecture)" ] &&
-            ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-            with_apt_lock as_root dpkg --add-architecture "$arch"
-        fi
-        packages+=("${cross_libraries[@]/%/:$arch}")
+# cross_packages ARCH: ARCH's cross compiler and, where ARCH has no sysroot, the program's libraries
+# for ARCH as multiarch packages, one a line.
+cross_packages() {
+    echo "g++-${cross_triplets[$1]}"
+    uses_sysroot "$1" || printf '%s\n' "${cross_libraries[@]/%/:$1}"
+}
+
+# ensure_architecture ARCH: ARCH added to dpkg, where its libraries are installed as multiarch
+# packages.
+ensure_architecture() {
+    if ! uses_sysroot "$1" && [ "$1" != "$(dpkg --print-architecture)" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$1"; then
+        with_apt_lock as_root dpkg --add-architecture "$1"
     fi
+}
+
+# ensure_cross_packages ARCH: what a cross build for ARCH needs (cross_packages, with ARCH added to
+# dpkg, or the libraries unpacked into its sysroot).
+ensure_cross_packages() {
+    local arch="$1" packages
+    ensure_architecture "$arch"
+    mapfile -t packages < <(cross_packages "$arch")
     ensure_packages "${packages[@]}"
     if uses_sysroot "$arch"; then
         ensure_sysroot "$arch"
