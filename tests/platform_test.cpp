@@ -28,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -521,6 +522,26 @@ TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
         << "stdout: " << line;
 }
 
+// Every row's stage is one that CTest runs (tests/CMakeLists.txt), and every such stage has rows:
+// a row of a stage nothing runs would never be checked.
+TEST(PlatformRows, BelongToTheStagesCTestRuns)
+{
+    std::vector<std::string> registered;
+    std::stringstream list(MANDELBROT_PLATFORM_STAGES);
+    for (std::string stage; std::getline(list, stage, ',');) {
+        registered.push_back(stage);
+    }
+    for (const Platform& row : kPlatforms) {
+        EXPECT_NE(std::find(registered.begin(), registered.end(), row.stage), registered.end())
+            << row.name << "'s stage " << row.stage << " is not registered with CTest";
+    }
+    for (const auto& stage : registered) {
+        EXPECT_TRUE(std::any_of(kPlatforms.begin(), kPlatforms.end(),
+                                [&](const Platform& row) { return row.stage == stage; }))
+            << "the stage " << stage << " has no rows";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
                          ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
                          [](const auto& platform) { return platform.param.name; });
@@ -539,3 +560,28 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostDisplay);
 INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
                          ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
                          [](const auto& platform) { return platform.param.name; });
+
+// The stages of scripts/test install the packages of the window managers their rows run under,
+// as `platform_test --window-managers STAGE` names them, one a line; the rows say it only here.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--window-managers") {
+        std::vector<std::string> names;
+        for (const Platform& row : kPlatforms) {
+            if (row.stage == argv[2] &&
+                std::find(names.begin(), names.end(), row.windowManager) == names.end()) {
+                names.push_back(row.windowManager);
+            }
+        }
+        if (names.empty()) {
+            std::fprintf(stderr, "no platform rows of the stage %s\n", argv[2]);
+            return 2;
+        }
+        for (const auto& name : names) {
+            std::printf("%s\n", name.c_str());
+        }
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -233,7 +233,7 @@ TEST(Program, ActivityTellsWhereAChildWaits)
         << child.Activity();
     const std::string activity = child.Activity();
     EXPECT_NE(activity.find("(sleep) state S in "), std::string::npos) << activity;
-    EXPECT_NE(activity.find(" libc.so.6"), std::string::npos) << activity;
+    EXPECT_NE(activity.find(" libc"), std::string::npos) << activity; // libc.so.6, libc-2.31.so
     child.Stop();
     EXPECT_EQ(child.Activity(), "not running");
 }

@@ -1,9 +1,18 @@
 # The Linux cross targets: Debian's cross compiler for each, the target's libraries (multiarch
 # packages, or a sysroot of unpacked packages where they cannot be installed beside this system's).
 
-# Debian architecture -> the cross compiler's triplet; cmake/TRIPLET.cmake is its toolchain file.
-declare -A cross_triplets=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
-    [i386]=i686-linux-gnu [s390x]=s390x-linux-gnu)
+# Each target as its Debian architecture (the name of its stage of scripts/test) = the cross
+# compiler's triplet; cmake/TRIPLET.cmake is its toolchain file.
+cross_targets=(arm64=aarch64-linux-gnu i386=i686-linux-gnu armhf=arm-linux-gnueabihf
+    s390x=s390x-linux-gnu)
+cross_archs=("${cross_targets[@]%%=*}")
+declare -A cross_triplets=()
+for target in "${cross_targets[@]}"; do
+    cross_triplets[${target%%=*}]="${target#*=}"
+done
+unset target
+
+is_cross() { [ -n "${cross_triplets[$1]:-}" ]; }
 # Architectures whose libc6 cannot be installed beside this one's (the registry has no security
 # updates for them, so the versions differ): their libraries go into a sysroot of their own.
 sysroot_archs=(s390x)

@@ -1,8 +1,9 @@
 # The distribution generations the program is checked on beside this system: each a Debian suite
 # in a chroot, made with Debian's debootstrap and kept in the cache as the s390x sysroot is, with
 # the SDL 2 and the desktops of that suite. A generation is its suite, the debootstrap script that
-# makes it, and the window managers of its rows (tests/platform_test.cpp, the rows labelled with
-# the generation's name); its stage in scripts/test is run_generation NAME.
+# makes it, and its rows (tests/platform_test.cpp, the rows of the stage of the generation's name,
+# whose window managers' packages the stage installs); its stage in scripts/test is
+# run_generation NAME.
 
 generations=(oldoldstable stable testing)
 # oldoldstable: Debian 11, SDL 2.0.14 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and
@@ -12,17 +13,6 @@ generations=(oldoldstable stable testing)
 # after testing (the one for sid serves).
 declare -A generation_suite=([oldoldstable]=bullseye [stable]=trixie [testing]=forky)
 declare -A generation_script=([oldoldstable]=bullseye [stable]=trixie [testing]=sid)
-# The window managers and compositors of each generation's rows, whose packages the stage
-# installs in its chroot.
-declare -A generation_window_managers=(
-    [oldoldstable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter338-nested sway sway-scale2
-        weston9-nested"
-    [stable]="openbox mutter kwin_x11 muffin xfwm4 marco mutter-xwayland mutter-nested
-        kwin-xwayland kwin-nested labwc labwc-xwayland labwc-client sway sway-scale2
-        weston-nested"
-    [testing]="openbox i3 muffin xfwm4 marco kwin_x11 mutter-headless kwin-nested weston-nested
-        sway sway-scale2 labwc labwc-xwayland labwc-client"
-)
 # Besides the build's and the display's packages: git for the build's time stamps, and MPFR, whose
 # arithmetic the tests check beside the native one.
 generation_packages=(libgtest-dev libmpfr-dev xauth git)
