@@ -2,6 +2,8 @@
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Where the scripts keep what outlives a run: chroots, sysroots, SDL builds.
+cache_root="${XDG_CACHE_HOME:-$HOME/.cache}"
 # Another apt (a desktop's automatic updates, often for minutes after boot) may hold its lock:
 # every apt-get here waits up to 10 minutes for it rather than failing at once.
 apt_wait=(-o DPkg::Lock::Timeout=600)
@@ -137,3 +139,22 @@ x86_64 | i?86) ;;
 *) build_packages+=(libmpfr-dev) ;;
 esac
 display_packages=(xvfb openbox libx11-dev libxau-dev libxtst-dev libpng-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+
+# debian_sources_kind: the form of this system's Debian sources: "sources" (deb822, in
+# /etc/apt/sources.list.d/debian.sources) or "list" (/etc/apt/sources.list).
+debian_sources_kind() {
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then echo sources; else echo list; fi
+}
+
+# debian_sources [--all]: this system's Debian package sources in that form (deb822 entries, each
+# ended by a blank line, or "deb" lines), without the security suite unless --all.
+debian_sources() {
+    local keep='!/security/'
+    [ "${1:-}" != --all ] || keep=1
+    if [ "$(debian_sources_kind)" = sources ]; then
+        awk "BEGIN { RS = \"\"; ORS = \"\\n\\n\" } /Types: deb/ && $keep { print }" \
+            /etc/apt/sources.list.d/debian.sources
+    elif [ -f /etc/apt/sources.list ]; then
+        awk "/^deb / && $keep" /etc/apt/sources.list
+    fi
+}

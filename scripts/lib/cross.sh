@@ -19,7 +19,7 @@ sysroot_archs=(s390x)
 # What the cross builds link and run: SDL2 (and the OpenGL libraries it loads), MPFR.
 cross_libraries=(libsdl2-dev libmpfr-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 
-cross_cache="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-cross"
+cross_cache="$cache_root/mandelbrot-cross"
 
 uses_sysroot() { [[ " ${sysroot_archs[*]} " == *" $1 "* ]]; }
 
@@ -69,14 +69,8 @@ ensure_sysroot() {
     rm -rf "$apt" "$sysroot"
     mkdir -p "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$sysroot"
     touch "$apt/state/status"
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sources="$apt/debian.sources"
-        awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ && !/security/ { print }' \
-            /etc/apt/sources.list.d/debian.sources >"$sources"
-    else
-        sources="$apt/debian.list"
-        grep -E '^deb ' /etc/apt/sources.list | grep -v security >"$sources"
-    fi
+    sources="$apt/debian.$(debian_sources_kind)"
+    debian_sources >"$sources"
     local options=(-o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
         -o "Dir::State=$apt/state" -o "Dir::State::status=$apt/state/status"
         -o "Dir::Cache=$apt/cache" -o "Dir::Etc::SourceList=$sources"

@@ -28,16 +28,15 @@ appstream_accepted=(cid-desktopapp-is-not-rdns url-homepage-missing)
 lintian_overridden_tag=appstream-metadata-validation-failed
 
 # The suites the amd64 package is installed in, with apt, each a minimal system of its own kept in
-# the cache (not a chroot that holds the build's packages: apt must bring every dependency itself),
-# and the debootstrap script that makes each: Debian 11, 12, 13 and testing.
+# the cache (not a chroot that holds the build's packages: apt must bring every dependency itself):
+# Debian 11, 12, 13 and testing.
 install_suites=(bullseye bookworm trixie forky)
-declare -A install_script=([bullseye]=bullseye [bookworm]=bookworm [trixie]=trixie [forky]=sid)
 # What a desktop has besides: the OpenGL libraries and drivers SDL's renderer loads and draws with.
 install_desktop_packages=(libgl1 libglx-mesa0 libgl1-mesa-dri)
 
 # install_chroot_of SUITE: the minimal system the packages are installed in.
 install_chroot_of() {
-    echo "${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-testing/install-$1"
+    echo "$cache_root/mandelbrot-testing/install-$1"
 }
 
 # make_packages SOURCE OUT ARCH...: the packages of the source in SOURCE for each ARCH (amd64 and

@@ -1,7 +1,7 @@
 # The Windows cross build: SDL2 (and GoogleTest, through ensure_cross_gtest) built with MinGW-w64
 # from Debian's sources, kept outside the clone so that later runs on the same machine reuse them.
 
-windows_cache="${XDG_CACHE_HOME:-$HOME/.cache}/mandelbrot-mingw"
+windows_cache="$cache_root/mandelbrot-mingw"
 windows_toolchain="$root/cmake/x86_64-w64-mingw32.cmake"
 
 # A deb-src entry beside each Debian entry, so that apt-get can fetch source packages.
@@ -13,14 +13,10 @@ ensure_debian_sources() {
 }
 
 add_debian_sources() {
-    local list=/etc/apt/sources.list.d/debian.sources
-    if [ -f "$list" ]; then
-        awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ { sub(/Types: deb/, "Types: deb-src"); print }' \
-            "$list" | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null || return
-    elif [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-            as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null || return
-    fi
+    local kind
+    kind="$(debian_sources_kind)"
+    debian_sources --all | sed 's/^Types: deb$/Types: deb-src/; s/^deb /deb-src /' |
+        as_root tee "/etc/apt/sources.list.d/debian-src.$kind" >/dev/null || return
     as_root apt-get "${apt_wait[@]}" update -q </dev/null >/dev/null
 }
 

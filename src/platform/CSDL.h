@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <cstddef>
 #include <cstdint>
 
 class CSDL {
@@ -40,20 +39,6 @@ public:
                     const SDL_Rect* dstrect);
 
 private:
-    // Keeps what DisplayLost checks: the window's Wayland connection, where it has one, and the
-    // message a toolkit drawing its title bar leaves before it ends the process on a lost display.
-    static void WatchDisplay(SDL_Window* window);
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    // The program's GLib log writer (a GLogWriterFunc over an array of GLogField): GDK's last
-    // message before it ends the process is the program's failure; every other message goes on
-    // to GLib's own writer.
-    static int OnToolkitLog(int level, const void* fields, std::size_t count, void* data);
-#endif
-    // Whether the window system's connection is gone (SDL reports that as a quit event on
-    // Wayland); sets SDL's error text to say so.
-    static bool DisplayLost();
-    // DisplayLost, or the compositor has closed its end of the connection.
-    static bool DisplayClosed();
     // Prints "Error in <label> : <SDL's error text>" on standard output and exits with status 1.
     [[noreturn]] static void Error(const char* label);
 };
