@@ -116,3 +116,31 @@ cross_cmake_args() {
         printf '%s\n' "-DCMAKE_SYSROOT=$(cross_sysroot "$arch")"
     fi
 }
+
+# run_cross ARCH: the cross build for ARCH; under qemu, the arithmetic tests and the colours as SDL
+# reads them back (on a private Xvfb), then the program itself as a row of the platform test.
+run_cross() {
+    local arch="$1" stage_started=$SECONDS
+    step "$arch: cross build; the arithmetic tests, the colours read back and the program under qemu"
+    local build="$root/build-$arch" args
+    ! uses_sysroot "$arch" || ensure_sysroot "$arch"
+    mapfile -t args < <(cross_cmake_args "$arch" "$root")
+    ensure_cross_gtest "$root/cmake/${cross_triplets[$arch]}.cmake" "$build/googletest" "${args[@]:1}"
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "${args[@]}" \
+        -DCMAKE_FIND_ROOT_PATH="$build/googletest" -DMANDELBROT_TESTS=ON \
+        -DMANDELBROT_WARNINGS_AS_ERRORS=ON | grep 'Mandelbrot arithmetic'
+    cmake --build "$build" --parallel "$jobs"
+    local exe
+    for exe in mandelbrot tests/picture_test; do
+        printf '%s: %s\n' "$exe" "$(readelf -h "$build/$exe" | sed -n 's/ *Machine: *//p')"
+    done
+    # qemu takes the target's loader and libraries from the sysroot, where there is one.
+    if uses_sysroot "$arch"; then
+        local -x QEMU_LD_PREFIX
+        QEMU_LD_PREFIX="$(cross_sysroot "$arch")"
+    fi
+    xvfb-run --auto-servernum --server-args='-screen 0 1024x768x24 -nolisten tcp' \
+        ctest --test-dir "$build" --output-on-failure
+    run_platform_test "$arch" "MANDELBROT_${arch^^}_EXE" "$build/mandelbrot"
+    echo "$arch stage: $((SECONDS - stage_started)) s"
+}

@@ -69,3 +69,39 @@ with_generation_chroot() {
     shift
     with_chroot "$(chroot_of "$name")" "${generation_suite[$name]}" "$@"
 }
+
+# run_generation NAME: the stage of a distribution generation (scripts/lib/generations.sh): this
+# script again, inside the generation's chroot, runs inside_generation NAME there.
+run_generation() {
+    local name="$1" stage_started=$SECONDS status=0
+    step "$name: the program on Debian ${generation_suite[$name]} (SDL ${generation_sdl[$name]})," \
+        "in a chroot"
+    with_generation_chroot "$name" --source -- run_inside "$name" || status=$?
+    echo "$name stage: $((SECONDS - stage_started)) s"
+    return "$status"
+}
+
+# run_inside STEP: this script in the chroot (chroot_dir), running STEP there.
+run_inside() {
+    in_chroot_dir "$chroot_dir" MANDELBROT_IN_CHROOT="$1" bash /root/mandelbrot/scripts/test
+}
+
+# inside_generation NAME: in the generation's chroot, what the build and the rows need installed,
+# the build, the program's and SDL's tests with this generation's SDL, and the rows.
+inside_generation() {
+    local name="$1" own managers managers_packages
+    step "$name: inside the chroot, Debian $(cat /etc/debian_version)"
+    package_renames="${generation_package_renames[$name]:-}"
+    read -r -d '' -a own <<<"${generation_own_packages[$name]:-}" || true
+    ensure_packages "${build_packages[@]}" "${display_packages[@]}" "${generation_packages[@]}" \
+        "${own[@]}"
+    mapfile -t managers < <(stage_window_managers "$name")
+    mapfile -t managers_packages < <(window_manager_packages "${managers[@]}")
+    ensure_packages "${managers_packages[@]}"
+    echo "SDL 2 here: $(dpkg-query -W -f='${Package} ${Version}' libsdl2-2.0-0), over" \
+        "$(dpkg-query -W -f='${Package} ${Version}' libsdl3-0 2>/dev/null || echo nothing)"
+    # The program's own failure lines, its close during the pass and SDL's read-back, with this
+    # generation's SDL; then its desktops.
+    (cd "$root/build-test" && ctest --output-on-failure -R '^(sdl|program)$')
+    run_platform_test "$name" MANDELBROT_GENERATION_EXE "$root/build-test/mandelbrot"
+}

@@ -17,6 +17,10 @@ package_check_generation=stable
 package_build_packages=(dpkg-dev file git diffoscope-minimal)
 # What checking the packages needs.
 package_check_packages=(lintian desktop-file-utils appstream man-db)
+# What the package stage needs on this system: checking the packages, unpacking and comparing
+# them, the chroots, and the Windows build.
+package_host_packages=(dpkg-dev "${package_check_packages[@]}" unzip diffoscope-minimal debootstrap
+    "${windows_packages[@]}")
 
 # AppStream's warnings about the metadata that stand by decision, on every validator that gives
 # them: the component id is the program's own name, not a reverse domain name, and there is no
@@ -147,4 +151,192 @@ check_packages() {
     ensure_packages "${package_check_packages[@]}"
     check_lintian "$out/package-files/"*.deb
     check_appstream "$out/package-files/mandelbrot_${version}_amd64.deb"
+}
+
+# check_installed SUITE OUT: the amd64 package of OUT/package-files installed with apt in the
+# suite's minimal system, its program run there on this system's display (window matched to the
+# installed desktop entry, first rows exact, a close), then purged: no file of it left. The arm64
+# and armhf packages' dependencies resolved by apt against the suite's archive for those
+# architectures.
+check_installed() {
+    local suite="$1"
+    echo "-- Debian $suite"
+    with_chroot "$(install_chroot_of "$suite")" "$suite" --system-tmp -- install_and_run "$suite" "$2"
+}
+
+# install_and_run SUITE OUT: check_installed's steps, in its chroot (chroot_dir).
+install_and_run() {
+    local suite="$1" out="$2" dir="$chroot_dir" version status=0
+    version="$(project_version)"
+    as_root mkdir -p "$dir/root/packages"
+    as_root cp "$out/package-files/"*.deb "$dir/root/packages/"
+    local arch apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q "${apt_wait[@]}")
+    for arch in "${package_cross_archs[@]}"; do
+        in_chroot_dir "$dir" dpkg --add-architecture "$arch"
+    done
+    in_chroot_dir "$dir" "${apt[@]}" update >/dev/null || return
+    in_chroot_dir "$dir" "${apt[@]}" install -y --no-install-recommends \
+        "${install_desktop_packages[@]}" >/dev/null || return
+    in_chroot_dir "$dir" "${apt[@]}" install -y "/root/packages/mandelbrot_${version}_amd64.deb" \
+        </dev/null | grep -E '^(Setting up|The following NEW)|^  ' || status=$?
+    local files=()
+    if [ "$status" -eq 0 ]; then
+        echo "installed: $(in_chroot_dir "$dir" dpkg-query -W -f='${Package} ${Version}, with' \
+            mandelbrot) $(in_chroot_dir "$dir" dpkg-query -W -f='${Package} ${Version}' \
+            libsdl2-2.0-0)"
+        mapfile -t files < <(in_chroot_dir "$dir" dpkg -L mandelbrot)
+        MANDELBROT_INSTALLED_ROOT="$dir" run_platform_test installed MANDELBROT_INSTALLED_EXE \
+            /usr/bin/mandelbrot || status=$?
+        in_chroot_dir "$dir" "${apt[@]}" purge -y mandelbrot </dev/null >/dev/null || status=$?
+        local file left=0
+        for file in "${files[@]}"; do
+            if [ -f "$dir$file" ] || [ -L "$dir$file" ]; then
+                echo "left after the purge: $file" >&2
+                left=1
+            fi
+        done
+        local after
+        after="$(in_chroot_dir "$dir" dpkg-query -W -f='${Status}' mandelbrot 2>/dev/null)" || true
+        if { [ -n "$after" ] && [ "$after" != "unknown ok not-installed" ]; } ||
+            [ "$left" -ne 0 ]; then
+            echo "the purge left the package or its files behind" >&2
+            status=1
+        else
+            echo "purged: none of its files left (of the ${#files[@]} paths it had, folders included)"
+        fi
+    fi
+    for arch in "${package_cross_archs[@]}"; do
+        if in_chroot_dir "$dir" "${apt[@]}" install --simulate \
+            "/root/packages/mandelbrot_${version}_$arch.deb" </dev/null >/dev/null 2>&1; then
+            echo "mandelbrot_${version}_$arch.deb: apt finds every dependency in $suite"
+        else
+            in_chroot_dir "$dir" "${apt[@]}" install --simulate \
+                "/root/packages/mandelbrot_${version}_$arch.deb" </dev/null >&2 || true
+            echo "mandelbrot_${version}_$arch.deb: apt cannot install it on $suite" >&2
+            status=1
+        fi
+    done
+    return "$status"
+}
+
+# inside_package_build: in the build generation's chroot, the .deb packages built twice.
+inside_package_build() {
+    local out="$root/build-package" stage_started=$SECONDS arch
+    step "package: the .deb packages built on Debian $(cat /etc/debian_version)"
+    for arch in "${package_cross_archs[@]}"; do
+        ensure_cross_packages "$arch"
+    done
+    ensure_packages "${build_packages[@]}" "${package_build_packages[@]}"
+    unset SOURCE_DATE_EPOCH
+    rm -rf "$out/package-files"
+    make_packages "$root" "$out" amd64 "${package_cross_archs[@]}"
+    check_reproducible "$out" "$stage_started" amd64 "${package_cross_archs[@]}"
+}
+
+# inside_package_check: in the check generation's chroot, lintian and the AppStream validator of
+# that suite on the packages.
+inside_package_check() {
+    step "package: lintian and AppStream on Debian $(cat /etc/debian_version)"
+    check_packages "$root/build-package"
+}
+
+# build_debs_in_chroot OUT: the .deb packages built in the chroot (chroot_dir), copied into
+# OUT/package-files.
+build_debs_in_chroot() {
+    local status=0
+    run_inside package-build || status=$?
+    cp "$chroot_dir/root/mandelbrot/build-package/package-files/"*.deb "$1/package-files/" \
+        2>/dev/null || true
+    return "$status"
+}
+
+# check_debs_in_chroot OUT: the packages of OUT/package-files checked in the chroot (chroot_dir).
+check_debs_in_chroot() {
+    as_root mkdir -p "$chroot_dir/root/mandelbrot/build-package"
+    as_root cp -a "$1/package-files" "$chroot_dir/root/mandelbrot/build-package/"
+    run_inside package-check
+}
+
+# run_package: the packages built, checked, installed and removed; the .deb builds and the second
+# check in generations' chroots.
+run_package() {
+    local out="$root/build-package" version stage_started=$SECONDS
+    version="$(project_version)"
+    step "package: .deb for amd64 ${package_cross_archs[*]} (built on Debian" \
+        "${generation_suite[$package_build_generation]}) and the Windows zip; reproducible," \
+        "checked, installed and removed"
+    ensure_mingw_sdl2
+    # Every time stamp comes from the last commit, as it does wherever SOURCE_DATE_EPOCH is unset.
+    unset SOURCE_DATE_EPOCH
+    rm -rf "$out/package-files"
+    mkdir -p "$out/package-files"
+    local status=0
+
+    echo "-- the .deb packages, built and built again in the $package_build_generation chroot"
+    with_generation_chroot "$package_build_generation" --source -- build_debs_in_chroot "$out" ||
+        return
+
+    echo "-- the Windows zip, built here and built again elsewhere"
+    make_packages "$root" "$out" windows
+    check_reproducible "$out" "$stage_started" windows
+    local amd64_deb="$out/package-files/mandelbrot_${version}_amd64.deb"
+    local zip="$out/package-files/mandelbrot-${version}-windows-x86_64.zip"
+    ls -l "$out/package-files/"
+
+    echo "-- lintian and AppStream here"
+    check_packages "$out"
+    echo "-- lintian and AppStream in the $package_check_generation chroot"
+    with_generation_chroot "$package_check_generation" --source -- check_debs_in_chroot "$out" ||
+        return
+
+    echo "-- desktop entry and manual page"
+    desktop-file-validate "$root/data/mandelbrot.desktop"
+    local files warnings
+    files="$(mktemp -d)"
+    dpkg-deb -x "$amd64_deb" "$files"
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
+        "$files/usr/share/man/man1/mandelbrot.1.gz" 2>&1 >/dev/null)"
+    rm -rf "$files"
+    if [ -n "$warnings" ]; then
+        echo "the manual page renders with warnings:" >&2
+        echo "$warnings" >&2
+        return 1
+    fi
+    echo "-- dependencies worked out by dpkg-shlibdeps"
+    local deb depends
+    for deb in "$out/package-files/"*.deb; do
+        depends="$(dpkg-deb -f "$deb" Depends)"
+        printf '%s: %s\n' "$(basename "$deb")" "$depends"
+        grep -q 'libsdl2-2.0-0' <<<"$depends"
+        # The arithmetic runs on MPFR wherever long double is not the 80-bit format: on ARM.
+        if [ "$deb" = "$amd64_deb" ] && grep -q libmpfr <<<"$depends"; then
+            echo "the amd64 package should not depend on libmpfr6" >&2
+            return 1
+        elif [ "$deb" != "$amd64_deb" ] && ! grep -q libmpfr6 <<<"$depends"; then
+            echo "$(basename "$deb") should depend on libmpfr6" >&2
+            return 1
+        fi
+    done
+
+    echo "-- the amd64 package installed in a minimal system of each generation, run and purged"
+    configure_and_build g++ "$root/build-test" -DCMAKE_BUILD_TYPE=Release
+    local suite
+    for suite in "${install_suites[@]}"; do
+        check_installed "$suite" "$out" || status=1
+    done
+    [ "$status" -eq 0 ] || return "$status"
+
+    echo "-- the Windows zip, unpacked into an empty folder"
+    local unpacked
+    unpacked="$(mktemp -d)"
+    unzip -q "$zip" -d "$unpacked"
+    (cd "$unpacked" && find . -type f | sort)
+    check_windows_resources "$(find "$unpacked" -name mandelbrot.exe)"
+    use_wine_prefix
+    MANDELBROT_WINDOWS_EXE="$(find "$unpacked" -name mandelbrot.exe)" \
+        "$root/build-test/tests/platform_test" --gtest_filter='*FailedInit*/Windows' || status=$?
+    wineserver -k 2>/dev/null || true
+    rm -rf "$unpacked"
+    echo "package stage: $((SECONDS - stage_started)) s"
+    return "$status"
 }

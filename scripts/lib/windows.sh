@@ -3,6 +3,9 @@
 
 windows_cache="$cache_root/mandelbrot-mingw"
 windows_toolchain="$root/cmake/x86_64-w64-mingw32.cmake"
+# What the Windows build and its checks need on this system: the cross compiler, GoogleTest's
+# sources, Wine, and icoutils for the program's icon.
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils)
 
 # A deb-src entry beside each Debian entry, so that apt-get can fetch source packages.
 ensure_debian_sources() {
@@ -65,4 +68,56 @@ ensure_wine_prefix() {
         wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
         wineserver -w
     fi
+}
+
+# check_windows_resources EXE: the program carries data/icons/mandelbrot.ico, image for image, and
+# a version resource naming the project's version.
+check_windows_resources() {
+    local exe="$1" work
+    work="$(mktemp -d)"
+    mkdir "$work/built" "$work/source"
+    wrestool --extract --type=14 --output="$work/mandelbrot.ico" "$exe"
+    icotool --extract --output="$work/built" "$work/mandelbrot.ico"
+    icotool --extract --output="$work/source" "$root/data/icons/mandelbrot.ico"
+    if ! diff -r "$work/source" "$work/built" >/dev/null || [ -z "$(ls "$work/source")" ]; then
+        echo "$exe does not carry the images of data/icons/mandelbrot.ico" >&2
+        rm -rf "$work"
+        return 1
+    fi
+    echo "icon: $(ls "$work/built" | sed 's/^mandelbrot_[0-9]*_//; s/\.png$//' | paste -sd ' ')"
+    local strings
+    strings="$(wrestool --extract --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null |
+        tr -c '[:print:]' '\n' | grep -v '^.\?$' | paste -sd '|')"
+    rm -rf "$work"
+    echo "version resource: $strings"
+    local name
+    for name in ProductName FileDescription LegalCopyright; do
+        grep -q "|$name|[^|]" <<<"$strings" || { echo "the version resource has no $name" >&2; return 1; }
+    done
+    for name in FileVersion ProductVersion; do
+        grep -q "|$name|$(project_version)|" <<<"$strings" ||
+            { echo "the version resource's $name is not $(project_version)" >&2; return 1; }
+    done
+}
+
+run_windows() {
+    step "windows: MinGW-w64 cross build; the arithmetic tests and the program under Wine"
+    local stage_started=$SECONDS
+    ensure_mingw_sdl2
+    ensure_cross_gtest "$windows_toolchain" "$windows_cache/gtest"
+    local build="$root/build-windows"
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DCMAKE_FIND_ROOT_PATH="$windows_cache/sdl2;$windows_cache/gtest" \
+        -DMANDELBROT_TESTS=ON -DMANDELBROT_WARNINGS_AS_ERRORS=ON | grep 'Mandelbrot arithmetic'
+    cmake --build "$build" --parallel "$jobs"
+    check_windows_resources "$build/mandelbrot.exe"
+    use_wine_prefix
+    ctest --test-dir "$build" --output-on-failure
+    # The program itself, on the private display, driven by the Linux test build.
+    local status=0
+    run_platform_test windows MANDELBROT_WINDOWS_EXE "$build/mandelbrot.exe" || status=$?
+    wineserver -k 2>/dev/null || true
+    echo "windows stage: $((SECONDS - stage_started)) s"
+    return "$status"
 }
