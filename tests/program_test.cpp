@@ -215,7 +215,9 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
     CProcess program;
     StartAndDrawRows(x, program, 1);
 
-    x.SendInput(10000);
+    CArea window;
+    ASSERT_TRUE(x.Client().windows.Placement(window));
+    x.Client().input.SendInput(window, 10000);
     x.RequestClose();
     const auto status = program.Wait(std::chrono::seconds(5));
     ASSERT_TRUE(status.has_value()) << "the close waited behind the input";
@@ -247,8 +249,8 @@ TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
 
     const std::string noCookie = x.AuthorityFile() + ".empty";
     std::ofstream(noCookie).close();
-    EXPECT_FALSE(CXClient::CanConnect(x.DisplayName(), noCookie))
+    EXPECT_FALSE(CXConnection::CanConnect(x.DisplayName(), noCookie))
         << "a client without the cookie was let in";
-    EXPECT_TRUE(CXClient::CanConnect(x.DisplayName(), x.AuthorityFile()))
+    EXPECT_TRUE(CXConnection::CanConnect(x.DisplayName(), x.AuthorityFile()))
         << "a client with the cookie was refused";
 }

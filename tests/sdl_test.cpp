@@ -155,10 +155,10 @@ TEST(Screen, WithoutBufferClearAndPresentUseTheRenderer)
 
     s.Destroy();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (x.WindowExists() && std::chrono::steady_clock::now() < deadline) {
+    while (x.Client().windows.Current() != 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_FALSE(x.WindowExists()) << "Destroy closes the window";
+    EXPECT_FALSE(x.Client().windows.Current() != 0) << "Destroy closes the window";
 }
 
 class Events : public ::testing::Test {

@@ -19,13 +19,6 @@
 // minute. A program that never opens its window still fails the wait, only later.
 constexpr std::chrono::seconds kWindowAppearsWithin{120};
 
-// Where the program's window appeared on a screen that showed `before`: the area that turned
-// black since (its undrawn contents), at least 640 x 480. False if there is none yet.
-inline bool NewWindowArea(const CImage& before, const CImage& now, CArea& area)
-{
-    return NewlyBlack(before, now, area) && area.width >= 640 && area.height >= 480;
-}
-
 class CDisplaySession {
 public:
     CDisplaySession() = default;

@@ -106,7 +106,8 @@ bool CHeadlessRun::SavePicture()
     // The window has the whole picture now; a compositing window manager shows it at its next
     // repaints (within 5 s, however loaded the machine). What the screen shows is saved.
     CImage contents;
-    if (!session.ReadWindowContents(contents)) {
+    CXClient& x = session.Client();
+    if (!x.screen.ReadWindow(x.windows.Current(), contents)) {
         return Fail("cannot read the window's pixels");
     }
     const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -177,9 +178,9 @@ bool CHeadlessRun::CheckRepaint()
         return true;
     }
     std::vector<std::string> failed;
-    const auto check = [&](const std::string& what, bool (CXSession::*act)()) {
+    const auto check = [&](const std::string& what, bool (CRepaintTrials::*act)()) {
         std::string outcome = "picture back";
-        if (act != nullptr && !(session.*act)()) {
+        if (act != nullptr && !(trials.*act)()) {
             outcome = "the window manager did not do it";
         } else if (const long wrong = PictureBack(); wrong < 0) {
             outcome = "cannot read the window";
@@ -192,10 +193,10 @@ bool CHeadlessRun::CheckRepaint()
             failed.push_back(what);
         }
     };
-    check("minimized and restored", &CXSession::MinimizeAndRestore);
-    check("covered by a popup that then moved away", &CXSession::CoverAndUncover);
-    check("on a desktop switched away and back", &CXSession::SwitchDesktopAwayAndBack);
-    check("dragged three quarters off screen and back", &CXSession::DragOffScreenAndBack);
+    check("minimized and restored", &CRepaintTrials::MinimizeAndRestore);
+    check("covered by a popup that then moved away", &CRepaintTrials::CoverAndUncover);
+    check("on a desktop switched away and back", &CRepaintTrials::SwitchDesktopAwayAndBack);
+    check("dragged three quarters off screen and back", &CRepaintTrials::DragOffScreenAndBack);
     // A window manager that composites the screen itself ran every trial above under its own
     // compositing, and another compositing manager cannot start beside it.
     std::string compositorError;
@@ -203,7 +204,8 @@ bool CHeadlessRun::CheckRepaint()
         std::printf("repaint check: %s composites the screen itself\n", session.Manager().name);
     } else if (session.StartCompositor(compositorError)) {
         check("under a compositing manager just started", nullptr);
-        check("minimized and restored under a compositing manager", &CXSession::MinimizeAndRestore);
+        check("minimized and restored under a compositing manager",
+              &CRepaintTrials::MinimizeAndRestore);
         session.StopCompositor();
         check("after the compositing manager stopped", nullptr);
     } else {
@@ -218,8 +220,9 @@ bool CHeadlessRun::CheckRepaint()
 
 bool CHeadlessRun::SendInputBurst()
 {
-    if (options.inputBurst > 0) {
-        session.SendInput(options.inputBurst);
+    CArea area;
+    if (options.inputBurst > 0 && session.Client().windows.Placement(area)) {
+        session.Client().input.SendInput(area, options.inputBurst);
     }
     return true;
 }

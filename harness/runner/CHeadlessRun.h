@@ -7,6 +7,7 @@
 #include "CImage.h"
 #include "CProcess.h"
 #include "CProgress.h"
+#include "CRepaintTrials.h"
 #include "CXSession.h"
 
 #include <atomic>
@@ -52,6 +53,7 @@ private:
     const std::atomic<int>& stop;
     CProgress progress;
     CXSession session;
+    CRepaintTrials trials{session.Client()};
     CProcess program;
     CImage picture;
     int status = 1;

@@ -87,8 +87,9 @@ bool CKWinScript::Find(const std::string& title, Window& window)
                 if (fields.size() == 2 && fields[1] == "end") {
                     ended = true;
                 } else if (fields.size() == 7 && fields[1] == title) {
-                    window = {fields[2], std::stoi(fields[3]), std::stoi(fields[4]),
-                              std::stoi(fields[5]), std::stoi(fields[6])};
+                    window = {fields[2],
+                              {std::stoi(fields[3]), std::stoi(fields[4]), std::stoi(fields[5]),
+                               std::stoi(fields[6])}};
                     found = true;
                 }
             }

@@ -3,6 +3,8 @@
 // its log. For a nested KWin, whose output alone cannot show where a window is.
 #pragma once
 
+#include "CImage.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,10 +13,7 @@ class CKWinScript {
 public:
     struct Window {
         std::string windowClass; // the app_id on Wayland
-        int left = 0;            // the window's buffer on the output
-        int top = 0;
-        int width = 0;
-        int height = 0;
+        CArea area;              // the window's buffer on the output
     };
 
     // env: the session bus of the KWin to ask (DBUS_SESSION_BUS_ADDRESS); log: where KWin writes;

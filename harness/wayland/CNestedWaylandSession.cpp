@@ -33,8 +33,7 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     const auto ready = [&] {
         return std::filesystem::exists(socket) &&
                (entry.findBy != FindBy::NewBlackArea ||
-                (x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty) &&
-                 empty.rgb[static_cast<std::size_t>(kOutputWidth) * kOutputHeight / 2] != 0));
+                (output.KeepEmpty() && output.Empty().At(0, kOutputHeight / 2) != 0));
     };
     std::vector<std::string> argv;
     if (!CommandLine(entry, {{"socket", socketName}, {"display", x.DisplayName()}}, runtimeDir,
@@ -51,9 +50,15 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     // The pointer in the output's bottom right corner, away from any window: a compositor that
     // draws its own cursor (weston) draws it there. Its background is drawn in one go, but give it
     // a moment to settle before it is kept.
-    x.MovePointer(kOutputWidth - 1, kOutputHeight - 1);
+    x.Client().input.MovePointer(kOutputWidth - 1, kOutputHeight - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, empty);
+    return output.KeepEmpty();
+}
+
+bool CNestedWaylandSession::Grab(const CArea* area, CImage& image)
+{
+    return x.Client().screen.ReadScreen(
+        area != nullptr ? *area : CArea{0, 0, kOutputWidth, kOutputHeight}, image);
 }
 
 void CNestedWaylandSession::Stop()
@@ -71,30 +76,16 @@ std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEn
 
 bool CNestedWaylandSession::Locate(const std::string& title)
 {
-    if (kwin != nullptr) {
-        CKWinScript::Window window;
-        if (!kwin->Find(title, window) || window.width <= 0) {
-            return false;
-        }
-        left = window.left;
-        top = window.top;
-        width = window.width;
-        height = window.height;
-        windowClass = window.windowClass;
-        return true;
+    if (kwin == nullptr) {
+        // mutter does not redraw its background the same to the last bit; it is nowhere black.
+        return output.FindNewWindow();
     }
-    // The window shows black where nothing is drawn yet, over a background that is nowhere
-    // black (and that mutter does not redraw the same to the last bit): as soon as it is mapped,
-    // the window is where the output has turned black.
-    CImage now;
-    CArea area;
-    if (!x.ReadScreen(0, 0, kOutputWidth, kOutputHeight, now) || !NewWindowArea(empty, now, area)) {
+    CKWinScript::Window window;
+    if (!kwin->Find(title, window) || window.area.width <= 0) {
         return false;
     }
-    left = area.left;
-    top = area.top;
-    width = area.width;
-    height = area.height;
+    output.Follow(window.area);
+    windowClass = window.windowClass;
     return true;
 }
 
@@ -102,6 +93,7 @@ bool CNestedWaylandSession::WaitForWindow(const std::string& title,
                                           std::chrono::milliseconds timeout, CProcess* owner)
 {
     followedTitle = title;
+    output.Forget();
     return WaitUntil([&] { return Locate(title); }, timeout, owner, std::chrono::milliseconds(50));
 }
 
@@ -111,30 +103,25 @@ bool CNestedWaylandSession::WindowSize(int& areaWidth, int& areaHeight)
     if (kwin != nullptr && !Locate(followedTitle)) {
         return false;
     }
-    areaWidth = width;
-    areaHeight = height;
-    return width > 0;
+    return output.Size(areaWidth, areaHeight);
 }
 
 bool CNestedWaylandSession::ReadPixels(CImage& image)
 {
-    return width > 0 && x.ReadScreen(left, top, width, height, image);
+    return output.ReadPixels(image);
 }
 
 bool CNestedWaylandSession::ReadPixel(int px, int py, std::uint32_t& rgb)
 {
-    CImage one;
-    if (width == 0 || !x.ReadScreen(left + px, top + py, 1, 1, one)) {
-        return false;
-    }
-    rgb = one.rgb[0];
-    return true;
+    return output.ReadPixel(px, py, rgb);
 }
 
 void CNestedWaylandSession::RequestClose()
 {
+    const CArea& window = output.Followed();
     if (close == CloseBy::ShortcutAltF4) {
-        x.PressShortcut(left + width / 2, top + height / 2, {"Alt_L", "F4"});
+        x.Client().input.PressShortcut(window.left + window.width / 2,
+                                       window.top + window.height / 2, {"Alt_L", "F4"});
         return;
     }
     if (close == CloseBy::Interrupt) {
@@ -145,7 +132,8 @@ void CNestedWaylandSession::RequestClose()
     // glyph shows.
     constexpr int kCorner = 32; // within the bar, clear of the desktop around it
     CImage corner;
-    if (!x.ReadScreen(left + width - kCorner, top - kCorner, kCorner, kCorner, corner)) {
+    const CArea bar{window.left + window.width - kCorner, window.top - kCorner, kCorner, kCorner};
+    if (!Grab(&bar, corner)) {
         return;
     }
     long sumX = 0;
@@ -162,8 +150,8 @@ void CNestedWaylandSession::RequestClose()
         }
     }
     if (dark > 0) {
-        x.Click(left + width - kCorner + static_cast<int>(sumX / dark),
-                top - kCorner + static_cast<int>(sumY / dark));
+        x.Client().input.Click(bar.left + static_cast<int>(sumX / dark),
+                               bar.top + static_cast<int>(sumY / dark));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "CDisplaySession.h"
 #include "CImage.h"
 #include "CKWinScript.h"
+#include "COutputReader.h"
 #include "CProcess.h"
 #include "CXSession.h"
 #include "WindowManager.h"
@@ -48,6 +49,8 @@ public:
 private:
     // Finds the window as the entry says, and keeps its place.
     bool Locate(const std::string& title);
+    // That area of the compositor's output (the whole of it for nullptr), from the X display.
+    bool Grab(const CArea* area, CImage& image);
 
     CXSession x;
     CProcess compositor;
@@ -56,10 +59,6 @@ private:
     std::unique_ptr<CKWinScript> kwin; // where KWin is asked
     std::string followedTitle;
     std::string windowClass;
-    CImage empty; // the compositor's output before any window
+    COutputReader output{[this](const CArea* area, CImage& image) { return Grab(area, image); }};
     CloseBy close = CloseBy::ShortcutAltF4;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
 };

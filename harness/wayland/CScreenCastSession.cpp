@@ -90,10 +90,7 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
             error) ||
         !StartPart(
             "screencast", {"python3", SCREENCAST_HELPER, requests}, {}, helper,
-            [this] {
-                return Grab({0, 0, kOutputWidth, kOutputHeight}, empty) && ShowsBackground(empty);
-            },
-            error)) {
+            [this] { return output.KeepEmpty() && ShowsBackground(output.Empty()); }, error)) {
         return false;
     }
     for (const auto& [key, value] : ReadEnvironmentFile(session + ".env")) {
@@ -138,8 +135,9 @@ bool CScreenCastSession::Ask(const std::string& request, const std::string& answ
                              std::chrono::seconds(5), &helper, std::chrono::milliseconds(5));
 }
 
-bool CScreenCastSession::Grab(const CArea& area, CImage& image)
+bool CScreenCastSession::Grab(const CArea* part, CImage& image)
 {
+    const CArea area = part != nullptr ? *part : CArea{0, 0, kOutputWidth, kOutputHeight};
     const std::string answer = runtimeDir + "/answer-" + std::to_string(++asked) + ".ppm";
     std::ostringstream request;
     request << "grab " << answer << " " << area.left << " " << area.top << " " << area.width << " "
@@ -156,42 +154,24 @@ bool CScreenCastSession::Grab(const CArea& area, CImage& image)
 bool CScreenCastSession::WaitForWindow(const std::string& /*title*/,
                                        std::chrono::milliseconds timeout, CProcess* owner)
 {
-    followed = {};
-    return WaitUntil(
-        [this] {
-            CImage now;
-            CArea area;
-            if (!Grab({0, 0, kOutputWidth, kOutputHeight}, now) ||
-                !NewWindowArea(empty, now, area)) {
-                return false;
-            }
-            followed = area;
-            return true;
-        },
-        timeout, owner, std::chrono::milliseconds(50));
+    output.Forget();
+    return WaitUntil([this] { return output.FindNewWindow(); }, timeout, owner,
+                     std::chrono::milliseconds(50));
 }
 
 bool CScreenCastSession::WindowSize(int& width, int& height)
 {
-    width = followed.width;
-    height = followed.height;
-    return width > 0;
+    return output.Size(width, height);
 }
 
 bool CScreenCastSession::ReadPixels(CImage& image)
 {
-    return followed.width > 0 && Grab(followed, image);
+    return output.ReadPixels(image);
 }
 
 bool CScreenCastSession::ReadPixel(int x, int y, std::uint32_t& rgb)
 {
-    CImage one;
-    if (followed.width == 0 || x < 0 || y < 0 || x >= followed.width || y >= followed.height ||
-        !Grab({followed.left + x, followed.top + y, 1, 1}, one)) {
-        return false;
-    }
-    rgb = one.rgb[0];
-    return true;
+    return output.ReadPixel(x, y, rgb);
 }
 
 void CScreenCastSession::RequestClose()

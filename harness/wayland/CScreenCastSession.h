@@ -10,6 +10,7 @@
 
 #include "CDisplaySession.h"
 #include "CImage.h"
+#include "COutputReader.h"
 #include "CProcess.h"
 #include "WindowManager.h"
 
@@ -53,8 +54,8 @@ private:
     // Sends a request to the helper and waits for its answer, the file at answer; false if none
     // came (a grab before the first frame, an area off the output).
     bool Ask(const std::string& request, const std::string& answer);
-    // That area of the output.
-    bool Grab(const CArea& area, CImage& image);
+    // That area of the output (the whole of it for nullptr).
+    bool Grab(const CArea* area, CImage& image);
 
     CProcess bus;
     CProcess pipewire;
@@ -64,7 +65,6 @@ private:
     std::string runtimeDir;
     std::string requests; // the helper's FIFO
     int asked = 0;        // requests so far, which name their answers
-    CImage empty;         // the output before any window
     std::vector<std::pair<std::string, std::string>> xEnvironment; // Xwayland's, if it has one
-    CArea followed;
+    COutputReader output{[this](const CArea* area, CImage& image) { return Grab(area, image); }};
 };

@@ -124,7 +124,7 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         if (askSway) {
             return !ipcSocket.empty();
         }
-        return Grab(nullptr, empty) && ShowsBackground(empty);
+        return output.KeepEmpty() && ShowsBackground(output.Empty());
     };
     if (!WaitUntil(ready, std::chrono::seconds(30), &compositor, std::chrono::milliseconds(20))) {
         error = std::string(windowManager.name) + " did not start (is its package installed?)\n" +
@@ -165,7 +165,7 @@ void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& en
     }
 }
 
-bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& output)
+bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& printed)
 {
     CProcess tool;
     CProcess::Options options;
@@ -177,7 +177,7 @@ bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& ou
         return false;
     }
     const auto status = tool.Wait(std::chrono::seconds(10));
-    output = tool.Output();
+    printed = tool.Output();
     return status.has_value() && *status == 0;
 }
 
@@ -197,15 +197,7 @@ bool CWlrootsSession::AskTree(const std::string& select, const std::string& fiel
 bool CWlrootsSession::Locate()
 {
     if (!askSway) {
-        // The window shows black where nothing is drawn yet, over a background nearly nowhere
-        // black: as soon as it is mapped, the window is where the output has turned black.
-        CImage now;
-        CArea area;
-        if (!Grab(nullptr, now) || !NewWindowArea(empty, now, area)) {
-            return false;
-        }
-        followed = area;
-        return true;
+        return output.FindNewWindow();
     }
     // The visible window with the title: its container's place plus the client area within it.
     std::string tree;
@@ -221,7 +213,7 @@ bool CWlrootsSession::Locate()
         area.height <= 0) {
         return false;
     }
-    followed = area;
+    output.Follow(area);
     return true;
 }
 
@@ -229,19 +221,14 @@ bool CWlrootsSession::WaitForWindow(const std::string& title, std::chrono::milli
                                     CProcess* owner)
 {
     followedTitle = title;
-    followed = {};
+    output.Forget();
     return WaitUntil([this] { return Locate(); }, timeout, owner, std::chrono::milliseconds(20));
 }
 
 bool CWlrootsSession::WindowSize(int& width, int& height)
 {
     // sway is asked again; the black area cannot be measured again once the window draws.
-    if (askSway && !Locate()) {
-        return false;
-    }
-    width = followed.width;
-    height = followed.height;
-    return width > 0;
+    return (!askSway || Locate()) && output.Size(width, height);
 }
 
 bool CWlrootsSession::Grab(const CArea* area, CImage& image)
@@ -289,22 +276,13 @@ bool CWlrootsSession::Grab(const CArea* area, CImage& image)
 
 bool CWlrootsSession::ReadPixels(CImage& image)
 {
-    return (!askSway || Locate()) && followed.width > 0 && Grab(&followed, image);
+    return (!askSway || Locate()) && output.ReadPixels(image);
 }
 
 bool CWlrootsSession::ReadPixel(int x, int y, std::uint32_t& rgb)
 {
     // Where the window was last seen: one tool run per pixel instead of two.
-    if (followed.width == 0 || x < 0 || y < 0 || x >= followed.width || y >= followed.height) {
-        return false;
-    }
-    CImage one;
-    const CArea pixel{followed.left + x, followed.top + y, 1, 1};
-    if (!Grab(&pixel, one)) {
-        return false;
-    }
-    rgb = one.rgb[0];
-    return true;
+    return output.ReadPixel(x, y, rgb);
 }
 
 void CWlrootsSession::RequestClose()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CDisplaySession.h"
+#include "COutputReader.h"
 #include "WindowManager.h"
 
 #include <string>
@@ -56,7 +57,7 @@ private:
     // output turned black; false if not shown.
     bool Locate();
     // Runs a tool against the session, with its environment; its standard output, or false.
-    bool Tool(const std::vector<std::string>& argv, std::string& output);
+    bool Tool(const std::vector<std::string>& argv, std::string& printed);
     // The pixels of an area of the output (the whole output for nullptr), through grim, one a
     // logical pixel: on a scaled output, the colour of its block of device pixels, or kMixedBlock.
     bool Grab(const CArea* area, CImage& image);
@@ -65,8 +66,7 @@ private:
     std::string displayName;
     std::string ipcSocket;
     std::string followedTitle;
-    CArea followed;
     int scale = 1;
     bool askSway = true; // where the window is, and its close, through sway's IPC
-    CImage empty;        // elsewhere: the output before any window
+    COutputReader output{[this](const CArea* area, CImage& image) { return Grab(area, image); }};
 };

@@ -59,7 +59,7 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     }
     // Xwayland may start only when its first client connects; give it the time a start takes.
     std::string attachError;
-    if (!WaitUntil([&] { return Attach(xDisplay, xAuthority, attachError); },
+    if (!WaitUntil([&] { return x.Connect(xDisplay, xAuthority, attachError); },
                    std::chrono::seconds(60), &compositor, std::chrono::milliseconds(200))) {
         error = attachError + "\n" + TailOfFile(log);
         return false;
@@ -90,14 +90,24 @@ bool CXwaylandSession::ReadSessionEnvironment(const std::string& path, std::stri
 void CXwaylandSession::Stop()
 {
     // The X connection first: Xwayland ends with the compositor.
-    Disconnect();
+    x.Disconnect();
     compositor.Stop();
     RemovePrivateFolder(runtimeDir);
 }
 
 int CXwaylandSession::WindowsManaged()
 {
-    return framesXWindows ? CXClient::WindowsManaged() : -1;
+    return framesXWindows ? x.windowManager.WindowsManaged() : -1;
+}
+
+bool CXwaylandSession::ReadPixels(CImage& image)
+{
+    return x.screen.ReadWindow(x.windows.Current(), image);
+}
+
+bool CXwaylandSession::ReadPixel(int left, int top, std::uint32_t& rgb)
+{
+    return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
 }
 
 std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnvironment() const
@@ -115,10 +125,10 @@ std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnviron
 
 void CXwaylandSession::RequestClose()
 {
-    if (!closeFromTaskBar) {
-        CXClient::RequestClose();
-        return;
+    if (closeFromTaskBar) {
+        CloseFromTaskBar({{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}},
+                         x.windows.Title());
+    } else if (const XWindowId window = x.windows.Current(); window != 0) {
+        x.windowManager.Close(window);
     }
-    CloseFromTaskBar({{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}},
-                     FollowedTitle());
 }

@@ -5,6 +5,7 @@
 // the compositor.
 #pragma once
 
+#include "CDisplaySession.h"
 #include "CProcess.h"
 #include "CXClient.h"
 #include "WindowManager.h"
@@ -13,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class CXwaylandSession : public CXClient {
+class CXwaylandSession : public CDisplaySession {
 public:
     CXwaylandSession() = default;
     ~CXwaylandSession() override;
@@ -25,16 +26,27 @@ public:
 
     // The session's environment: both displays, its runtime folder and its bus.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
-    // -1 where the compositor frames X windows itself, not in X frames.
-    int WindowsManaged() override;
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override
+    {
+        return x.windows.Follow(title, timeout, owner);
+    }
+    bool WindowSize(int& width, int& height) override { return x.windows.Size(width, height); }
+    // Xwayland is rootless: its screen cannot be read as a whole, so the window itself is read.
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // The close request through X, or where the entry says so, a task bar's close.
     void RequestClose() override;
+    bool WindowClass(std::string& name) override { return x.windows.Class(name); }
+    // -1 where the compositor frames X windows itself, not in X frames.
+    int WindowsManaged() override;
 
 private:
     // The session's environment as the compositor gave it to its session program.
     bool ReadSessionEnvironment(const std::string& path, std::string& error);
 
     CProcess compositor;
+    CXClient x; // of its Xwayland
     std::string runtimeDir;
     std::string waylandDisplay;
     std::string xDisplay;

@@ -13,8 +13,8 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return false;
     }
     manager = &windowManager;
-    const auto hasWindowManager = [this] { return HasWindowManager(); };
-    return server.Start(error) && Connect(server.DisplayName(), server.AuthorityFile(), error) &&
+    const auto hasWindowManager = [this] { return x.windowManager.Runs(); };
+    return server.Start(error) && x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
            server.StartWindowManager(windowManager, hasWindowManager, error);
 }
 
@@ -31,11 +31,29 @@ bool CXSession::Start(const std::string& windowManager, std::string& error)
 void CXSession::Stop()
 {
     // The connection first: the server ends with the session.
-    Disconnect();
+    x.Disconnect();
     server.Stop();
 }
 
 bool CXSession::StartCompositor(std::string& error)
 {
-    return server.StartCompositingManager([this] { return HasCompositingManager(); }, error);
+    return server.StartCompositingManager([this] { return x.windowManager.Composites(); }, error);
+}
+
+bool CXSession::ReadPixels(CImage& image)
+{
+    CArea area;
+    return x.windows.Placement(area) && x.screen.ReadScreen(area, image);
+}
+
+bool CXSession::ReadPixel(int left, int top, std::uint32_t& rgb)
+{
+    return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
+}
+
+void CXSession::RequestClose()
+{
+    if (const XWindowId window = x.windows.Current(); window != 0) {
+        x.windowManager.Close(window);
+    }
 }

@@ -1,8 +1,10 @@
 // A private X display for running the program for real: Xvfb with the window manager of a
 // WindowManager entry (or none), and this process as an Xlib client of it, finding the program's
-// window, reading its pixels back, sending it input and closing it the way a user does.
+// window, reading its pixels back from the screen, sending it input and closing it the way a user
+// does.
 #pragma once
 
+#include "CDisplaySession.h"
 #include "CXClient.h"
 #include "CXServer.h"
 #include "WindowManager.h"
@@ -11,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-class CXSession : public CXClient {
+class CXSession : public CDisplaySession {
 public:
     CXSession() = default;
     ~CXSession() override;
@@ -28,19 +30,37 @@ public:
     const std::string& DisplayName() const { return server.DisplayName(); }
     // The private authority file holding the cookie, the value for XAUTHORITY.
     const std::string& AuthorityFile() const { return server.AuthorityFile(); }
-    // DISPLAY and XAUTHORITY, and the window manager's session bus where it has one.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override
-    {
-        return server.ClientEnvironment();
-    }
     // Starts the compositing manager xcompmgr, or stops it again.
     bool StartCompositor(std::string& error);
     void StopCompositor() { server.StopCompositingManager(); }
 
     // The server and its clients, for a nested compositor.
     CXServer& Server() { return server; }
+    // This process's client of the display.
+    CXClient& Client() { return x; }
+
+    // DISPLAY and XAUTHORITY, and the window manager's session bus where it has one.
+    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override
+    {
+        return server.ClientEnvironment();
+    }
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override
+    {
+        return x.windows.Follow(title, timeout, owner);
+    }
+    bool WindowSize(int& width, int& height) override { return x.windows.Size(width, height); }
+    // What the screen shows where the window is (under a compositing manager, the composited
+    // picture, not the window's own buffer); false unless it is wholly on screen.
+    bool ReadPixels(CImage& image) override;
+    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
+    // The window manager's close (_NET_CLOSE_WINDOW), as its close button asks for it.
+    void RequestClose() override;
+    bool WindowClass(std::string& name) override { return x.windows.Class(name); }
+    int WindowsManaged() override { return x.windowManager.WindowsManaged(); }
 
 private:
     CXServer server;
+    CXClient x;
     const WindowManager* manager = nullptr;
 };

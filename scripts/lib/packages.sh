@@ -257,6 +257,58 @@ check_debs_in_chroot() {
     run_inside package-check
 }
 
+# check_manual_page DEB: the package's manual page renders without a warning.
+check_manual_page() {
+    local files warnings
+    files="$(mktemp -d)"
+    dpkg-deb -x "$1" "$files"
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
+        "$files/usr/share/man/man1/mandelbrot.1.gz" 2>&1 >/dev/null)"
+    rm -rf "$files"
+    if [ -n "$warnings" ]; then
+        echo "the manual page renders with warnings:" >&2
+        echo "$warnings" >&2
+        return 1
+    fi
+}
+
+# check_dependencies OUT AMD64_DEB: each .deb of OUT/package-files depends on SDL 2, and on MPFR
+# just where the arithmetic runs on it: wherever long double is not the 80-bit format (on ARM).
+check_dependencies() {
+    local deb depends
+    for deb in "$1/package-files/"*.deb; do
+        depends="$(dpkg-deb -f "$deb" Depends)"
+        printf '%s: %s\n' "$(basename "$deb")" "$depends"
+        if ! grep -q 'libsdl2-2.0-0' <<<"$depends"; then
+            echo "$(basename "$deb") should depend on libsdl2-2.0-0" >&2
+            return 1
+        elif [ "$deb" = "$2" ] && grep -q libmpfr <<<"$depends"; then
+            echo "the amd64 package should not depend on libmpfr6" >&2
+            return 1
+        elif [ "$deb" != "$2" ] && ! grep -q libmpfr6 <<<"$depends"; then
+            echo "$(basename "$deb") should depend on libmpfr6" >&2
+            return 1
+        fi
+    done
+}
+
+# check_windows_zip ZIP: the zip unpacked into an empty folder, its files listed, its program's
+# resources checked and its failed start run under Wine.
+check_windows_zip() {
+    local unpacked exe status=0
+    unpacked="$(mktemp -d)"
+    unzip -q "$1" -d "$unpacked"
+    (cd "$unpacked" && find . -type f | sort)
+    exe="$(find "$unpacked" -name mandelbrot.exe)"
+    check_windows_resources "$exe"
+    use_wine_prefix
+    MANDELBROT_WINDOWS_EXE="$exe" "$root/build-test/tests/platform_test" \
+        --gtest_filter='*FailedInit*/Windows' || status=$?
+    wineserver -k 2>/dev/null || true
+    rm -rf "$unpacked"
+    return "$status"
+}
+
 # run_package: the packages built, checked, installed and removed; the .deb builds and the second
 # check in generations' chroots.
 run_package() {
@@ -291,32 +343,9 @@ run_package() {
 
     echo "-- desktop entry and manual page"
     desktop-file-validate "$root/data/mandelbrot.desktop"
-    local files warnings
-    files="$(mktemp -d)"
-    dpkg-deb -x "$amd64_deb" "$files"
-    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
-        "$files/usr/share/man/man1/mandelbrot.1.gz" 2>&1 >/dev/null)"
-    rm -rf "$files"
-    if [ -n "$warnings" ]; then
-        echo "the manual page renders with warnings:" >&2
-        echo "$warnings" >&2
-        return 1
-    fi
+    check_manual_page "$amd64_deb"
     echo "-- dependencies worked out by dpkg-shlibdeps"
-    local deb depends
-    for deb in "$out/package-files/"*.deb; do
-        depends="$(dpkg-deb -f "$deb" Depends)"
-        printf '%s: %s\n' "$(basename "$deb")" "$depends"
-        grep -q 'libsdl2-2.0-0' <<<"$depends"
-        # The arithmetic runs on MPFR wherever long double is not the 80-bit format: on ARM.
-        if [ "$deb" = "$amd64_deb" ] && grep -q libmpfr <<<"$depends"; then
-            echo "the amd64 package should not depend on libmpfr6" >&2
-            return 1
-        elif [ "$deb" != "$amd64_deb" ] && ! grep -q libmpfr6 <<<"$depends"; then
-            echo "$(basename "$deb") should depend on libmpfr6" >&2
-            return 1
-        fi
-    done
+    check_dependencies "$out" "$amd64_deb"
 
     echo "-- the amd64 package installed in a minimal system of each generation, run and purged"
     configure_and_build g++ "$root/build-test" -DCMAKE_BUILD_TYPE=Release
@@ -327,16 +356,6 @@ run_package() {
     [ "$status" -eq 0 ] || return "$status"
 
     echo "-- the Windows zip, unpacked into an empty folder"
-    local unpacked
-    unpacked="$(mktemp -d)"
-    unzip -q "$zip" -d "$unpacked"
-    (cd "$unpacked" && find . -type f | sort)
-    check_windows_resources "$(find "$unpacked" -name mandelbrot.exe)"
-    use_wine_prefix
-    MANDELBROT_WINDOWS_EXE="$(find "$unpacked" -name mandelbrot.exe)" \
-        "$root/build-test/tests/platform_test" --gtest_filter='*FailedInit*/Windows' || status=$?
-    wineserver -k 2>/dev/null || true
-    rm -rf "$unpacked"
+    check_windows_zip "$zip"
     echo "package stage: $((SECONDS - stage_started)) s"
-    return "$status"
 }

@@ -1,0 +1,105 @@
+// Window manager probes and requests through Xlib.
+#include "CXWindowManager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+bool CXWindowManager::Runs()
+{
+    Display* d = x.Get();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int got =
+        XGetWindowProperty(d, x.Root(), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return got == Success && count == 1;
+}
+
+bool CXWindowManager::Composites()
+{
+    Display* d = x.Get();
+    const Atom selection =
+        XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    return XGetSelectionOwner(d, selection) != None;
+}
+
+int CXWindowManager::WindowsManaged()
+{
+    // A window manager takes a window on by reparenting it from the root into its frame. A
+    // compositing one also moves its own output window into the Composite overlay window, which
+    // is override-redirect and covers the whole screen, unlike a frame (some frames, i3's, are
+    // override-redirect too; a frame gone already counts: it framed a window).
+    Display* d = x.Get();
+    const Window root = x.Root();
+    const CArea screen = x.Screen();
+    XEvent event;
+    while (XCheckWindowEvent(d, root, SubstructureNotifyMask, &event) != 0) {
+        if (event.type != ReparentNotify || event.xreparent.parent == root) {
+            continue;
+        }
+        XWindowAttributes parent;
+        if (XGetWindowAttributes(d, event.xreparent.parent, &parent) == 0 ||
+            parent.override_redirect == False || parent.width != screen.width ||
+            parent.height != screen.height) {
+            ++managed;
+        }
+    }
+    return managed;
+}
+
+void CXWindowManager::Close(XWindowId window)
+{
+    // The request comes from the user, through a pager or taskbar (source 2).
+    Send(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+}
+
+bool CXWindowManager::Minimize(XWindowId window)
+{
+    Display* d = x.Get();
+    const bool sent = XIconifyWindow(d, window, DefaultScreen(d)) != 0;
+    XSync(d, False);
+    return sent;
+}
+
+void CXWindowManager::Activate(XWindowId window)
+{
+    Send(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+}
+
+void CXWindowManager::ShowDesktop(long desktop)
+{
+    Send(x.Root(), "_NET_CURRENT_DESKTOP", {desktop, CurrentTime});
+}
+
+void CXWindowManager::Move(XWindowId window, int left, int top)
+{
+    // x and y given, static gravity (the position is the client area's own), and a request
+    // from a user's tool.
+    Send(window, "_NET_MOVERESIZE_WINDOW",
+         {StaticGravity | (1L << 8) | (1L << 9) | (2L << 12), left, top});
+}
+
+void CXWindowManager::Send(XWindowId window, const char* message, std::initializer_list<long> data)
+{
+    Display* d = x.Get();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, message, False);
+    event.xclient.format = 32;
+    int i = 0;
+    for (const long value : data) {
+        event.xclient.data.l[i++] = value;
+    }
+    XSendEvent(d, x.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(d, False);
+}

@@ -1,0 +1,143 @@
+// Windows found by their title in the X window tree.
+#include "CXWindowTracker.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+bool CXWindowTracker::Follow(const std::string& windowTitle, std::chrono::milliseconds timeout,
+                             CProcess* owner)
+{
+    title = windowTitle;
+    followed = 0;
+    return WaitUntil([this] { return Current() != 0; }, timeout, owner,
+                     std::chrono::milliseconds(20));
+}
+
+void CXWindowTracker::Forget()
+{
+    title.clear();
+    followed = 0;
+}
+
+XWindowId CXWindowTracker::Current()
+{
+    if (followed != 0 && IsShown(followed)) {
+        // A frame that carries its client's title can be found before the client is inside it.
+        const XWindowId client = FindBelow(followed);
+        if (client != 0) {
+            followed = client;
+        }
+        return followed;
+    }
+    followed = FindBelow(x.Root());
+    if (followed != 0) {
+        CArea area;
+        Origin(followed, area.left, area.top);
+        SizeOf(followed, area.width, area.height);
+        input.MovePointerAway(area);
+    }
+    return followed;
+}
+
+bool CXWindowTracker::Placement(CArea& area)
+{
+    const XWindowId window = Current();
+    return window != 0 && Origin(window, area.left, area.top) &&
+           SizeOf(window, area.width, area.height);
+}
+
+bool CXWindowTracker::Size(int& width, int& height)
+{
+    const XWindowId window = Current();
+    return window != 0 && SizeOf(window, width, height);
+}
+
+bool CXWindowTracker::Class(std::string& name)
+{
+    const XWindowId window = Current();
+    XClassHint hint{};
+    if (window == 0 || XGetClassHint(x.Get(), window, &hint) == 0) {
+        return false;
+    }
+    name = hint.res_class != nullptr ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return true;
+}
+
+XWindowId CXWindowTracker::FindBelow(XWindowId top)
+{
+    Display* d = x.Get();
+    std::vector<Window> pending{top};
+    Window found = 0;
+    while (!pending.empty()) {
+        const Window current = pending.back();
+        pending.pop_back();
+
+        char* name = nullptr;
+        if (current != top && XFetchName(d, current, &name) != 0 && name != nullptr) {
+            const bool match = title == name;
+            XFree(name);
+            if (match && IsShown(current)) {
+                // From here on only inside it: a window there with the same title is the client.
+                found = current;
+                pending.clear();
+            }
+        }
+
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, current, &root, &parent, &children, &count) != 0) {
+            pending.insert(pending.end(), children, children + count);
+            if (children != nullptr) {
+                XFree(children);
+            }
+        }
+    }
+    return found;
+}
+
+bool CXWindowTracker::IsShown(XWindowId window)
+{
+    Display* d = x.Get();
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return false;
+    }
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool iconic = XGetWindowProperty(d, window, wmState, 0, 1, False, wmState, &type, &format,
+                                           &count, &after, &data) == Success &&
+                        format == 32 && count == 1 &&
+                        reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return !iconic;
+}
+
+bool CXWindowTracker::Origin(XWindowId window, int& left, int& top)
+{
+    Window child = 0;
+    return window != 0 &&
+           XTranslateCoordinates(x.Get(), window, x.Root(), 0, 0, &left, &top, &child) != 0;
+}
+
+bool CXWindowTracker::SizeOf(XWindowId window, int& width, int& height)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x.Get(), window, &attributes) == 0) {
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
