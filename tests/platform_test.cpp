@@ -115,6 +115,17 @@ Platform Testing(const char* name, const char* windowManager,
     return Generation("testing", name, windowManager, desktopEntry);
 }
 
+// The native program built against an SDL release built from its source (scripts/lib/releases.sh),
+// run by the sdl-releases stage once for each release, on this system's desktops.
+Platform SdlRelease(const char* name, const char* windowManager,
+                    const char* desktopEntry = DESKTOP_ENTRY)
+{
+    Platform row = Desktop(name, windowManager, desktopEntry);
+    row.stage = "sdl-releases";
+    row.exeVariable = "MANDELBROT_SDL_RELEASE_EXE";
+    return row;
+}
+
 // The program installed from its package, on openbox: its window must match the installed entry.
 // The package stage installs it in a system of each generation, a chroot named by
 // MANDELBROT_INSTALLED_ROOT, where it runs (as root, as chroot needs) on this system's display.
@@ -209,6 +220,20 @@ const std::vector<Platform> kPlatforms = {
     // outside mutter tells the window's app_id; KWin does.
     Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
     Desktop("KdeWaylandNative", "kwin-nested"),
+    // SDL 2.0.20 and 2.30.0, Ubuntu's LTS releases' and Linux Mint's, each built here from its
+    // source: X11 under openbox and the window managers of GNOME, KDE, Cinnamon, Xfce and MATE;
+    // Wayland under GNOME's and KDE's compositors without Xwayland (nested in Xvfb), and sway at
+    // output scale 1 and 2.
+    SdlRelease("ReleaseOpenbox", "openbox"),
+    SdlRelease("ReleaseGnomeX11", "mutter"),
+    SdlRelease("ReleaseKdeX11", "kwin_x11"),
+    SdlRelease("ReleaseCinnamonX11", "muffin"),
+    SdlRelease("ReleaseXfceX11", "xfwm4"),
+    SdlRelease("ReleaseMateX11", "marco"),
+    SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested", nullptr),
+    SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
+    SdlRelease("ReleaseSway", "sway"),
+    SdlRelease("ReleaseSwayScale2", "sway-scale2"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
     // managers; Wayland under GNOME's mutter (headless, read through its screen casting), KWin and
     // weston (both nested in Xvfb), sway, at output scale 1 and 2, and labwc (Raspberry Pi OS's),

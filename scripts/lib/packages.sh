@@ -292,6 +292,32 @@ check_dependencies() {
     done
 }
 
+# The rows the amd64 package's program runs against each SDL release (scripts/lib/releases.sh), as
+# apt gives it to the users of the systems that ship them: X11 and Wayland.
+package_release_rows=(ReleaseOpenbox ReleaseSway)
+
+# check_deb_on_sdl_releases DEB: the package's program run against each SDL release, on the rows
+# above: its first rows exact, and a close ending it with 0.
+check_deb_on_sdl_releases() {
+    local files record version archive sum shipped prefix status=0 filter
+    files="$(mktemp -d)"
+    dpkg-deb -x "$1" "$files"
+    filter="$(printf '*/%s:' "${package_release_rows[@]}")"
+    for record in "${sdl_release_records[@]}"; do
+        read -r version archive sum shipped <<<"$record"
+        ensure_sdl_release "$version" "$archive" "$sum" || { status=1; continue; }
+        prefix="$(sdl_release_prefix "$version")"
+        echo "on SDL $version (${shipped//_/ }): $(LD_LIBRARY_PATH="$prefix/lib" \
+            ldd "$files/usr/bin/mandelbrot" | awk '/libSDL2/ { print $3 }')"
+        LD_LIBRARY_PATH="$prefix/lib" MANDELBROT_PLATFORM_STAGE=sdl-releases \
+            MANDELBROT_SDL_RELEASE_EXE="$files/usr/bin/mandelbrot" \
+            "$root/build-test/tests/platform_test" --gtest_filter="${filter%:}" |
+            grep -E '^\[ +(OK|FAILED|SKIPPED) +\] ' || status=1
+    done
+    rm -rf "$files"
+    return "$status"
+}
+
 # check_windows_zip ZIP: the zip unpacked into an empty folder, its files listed, its program's
 # resources checked and its failed start run under Wine.
 check_windows_zip() {
@@ -354,6 +380,8 @@ run_package() {
         check_installed "$suite" "$out" || status=1
     done
     [ "$status" -eq 0 ] || return "$status"
+    echo "-- the amd64 package's program against the SDL releases of Ubuntu and Linux Mint"
+    check_deb_on_sdl_releases "$amd64_deb"
 
     echo "-- the Windows zip, unpacked into an empty folder"
     check_windows_zip "$zip"
