@@ -54,6 +54,8 @@ struct Platform {
     std::string rootVariable;
     // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
     std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
+    // Whether its outputs are also changed under the program mid-pass (DisplayChanges).
+    bool changeOutputs = false;
 };
 
 // A pass that draws does not stall: the window changes at least this often, however busy the
@@ -83,6 +85,13 @@ Platform Sway(const char* name, const char* windowManager)
     Platform row = Desktop(name, windowManager);
     row.stage = "wayland";
     row.exeVariable = "MANDELBROT_WAYLAND_EXE";
+    return row;
+}
+
+// The same row, its outputs also changed under the program mid-pass.
+Platform WithOutputChanges(Platform row)
+{
+    row.changeOutputs = true;
     return row;
 }
 
@@ -198,7 +207,7 @@ const std::vector<Platform> kPlatforms = {
     Emulated("I386", "qemu-i386", 160),
     Emulated("Armhf", "qemu-arm", 160),
     Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
-    Sway("Wayland", "sway"),
+    WithOutputChanges(Sway("Wayland", "sway")),
     Sway("WaylandScale2", "sway-scale2"),
     Installed(),
     // The desktops most Linux users run, on X11: GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's
@@ -232,7 +241,7 @@ const std::vector<Platform> kPlatforms = {
     SdlRelease("ReleaseMateX11", "marco"),
     SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested", nullptr),
     SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
-    SdlRelease("ReleaseSway", "sway"),
+    WithOutputChanges(SdlRelease("ReleaseSway", "sway")),
     SdlRelease("ReleaseSwayScale2", "sway-scale2"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
     // managers; Wayland under GNOME's mutter (headless, read through its screen casting), KWin and
@@ -547,6 +556,52 @@ TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
         << "stdout: " << line;
 }
 
+// A user docks a laptop or plugs in a screen while the picture draws (see
+// CDisplaySession::ChangeOutputs): afterwards the window is 640 x 480 again, every pixel drawn is
+// exact, the pass goes on, and a close still ends the program with 0.
+using DisplayChanges = OtherPlatform;
+
+TEST_P(DisplayChanges, KeepThePictureAndTheClose)
+{
+    CProcess program;
+    ASSERT_TRUE(Launch(program, {}));
+    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program))
+        << "no window titled \"Mandelbrot\"; stdout: " << program.Output();
+    const CImage picture = ExpectedPicture();
+    // Once the first row is drawn (its last pixel is never black); afterwards, until row 10 is,
+    // rows the program draws after the changes (it draws about a row a second).
+    const auto drawnUpTo = [&](int x, int y) {
+        std::uint32_t rgb = 0;
+        const auto deadline = std::chrono::steady_clock::now() + kStall;
+        while (!session->ReadPixel(x, y, rgb) || rgb != picture.At(x, y)) {
+            if (!program.Running() || std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    };
+    ASSERT_TRUE(drawnUpTo(639, 0)) << "the first row was not drawn; stdout: " << program.Output();
+    std::string error;
+    ASSERT_TRUE(session->ChangeOutputs(error)) << error;
+    ASSERT_TRUE(drawnUpTo(639, 10)) << "the pass did not go on; stdout: " << program.Output();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(session->WindowSize(width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    CImage shot;
+    ASSERT_TRUE(session->ReadPixels(shot));
+    session->RequestClose();
+    const auto status = program.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.Output(), "");
+    const DrawnPart part = CompareDrawnPart(shot, picture);
+    EXPECT_GE(part.drawn, 11u * 640u);
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+}
+
 // Every row's stage is one that CTest runs (tests/CMakeLists.txt), and every such stage has rows:
 // a row of a stage nothing runs would never be checked.
 TEST(PlatformRows, BelongToTheStagesCTestRuns)
@@ -584,6 +639,14 @@ bool DisplayCanBeKilled(const Platform& platform)
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostDisplay);
 INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
                          ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
+                         [](const auto& platform) { return platform.param.name; });
+
+// A stage without such a row has no DisplayChanges tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DisplayChanges);
+INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges,
+                         ::testing::ValuesIn(RowsOfStage([](const Platform& platform) {
+                             return platform.changeOutputs;
+                         })),
                          [](const auto& platform) { return platform.param.name; });
 
 // The stages of scripts/test install the packages of the window managers their rows run under,

@@ -46,6 +46,16 @@ public:
     // Ends the display server at once, as a crash does (SIGKILL); false where the session cannot
     // (an X session's own connection would take the test down with it).
     virtual bool KillServer() { return false; }
+    // What a user does who docks a laptop or plugs in a screen while the window is shown, each
+    // step done by the compositor before the next: the output's scale set to 2 and back to 1, a
+    // second output plugged in and the window moved there, the first output switched off and on
+    // again, and the window moved back. False (and why) where the session cannot, or a step
+    // failed.
+    virtual bool ChangeOutputs(std::string& error)
+    {
+        error = "this display cannot change its outputs";
+        return false;
+    }
     // How many top-level windows the window manager has taken on (put into a frame of its own)
     // since the session started: a window opened twice counts twice. -1 where the session cannot
     // tell (Wayland).

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -302,5 +303,46 @@ bool CWlrootsSession::WindowClass(std::string& name)
         return false;
     }
     name = id.substr(0, id.find('\n'));
+    return true;
+}
+
+bool CWlrootsSession::ChangeOutputs(std::string& error)
+{
+    if (!askSway || scale != 1) {
+        error = "only sway at output scale 1 changes its outputs here";
+        return false;
+    }
+    // The headless backend names its outputs HEADLESS-1, HEADLESS-2 ... in the order they come;
+    // the second is put to the right of the first. Where a step moves the window, it must be
+    // there after it: its client area starts on that output.
+    const std::string window = "[title=\"" + ExactTitle(followedTitle) + "\"] ";
+    const struct {
+        std::string command;
+        int onOutput; // 1 or 2 where the window must be on that output, else 0
+    } steps[] = {
+        {"output HEADLESS-1 scale 2", 0},
+        {"output HEADLESS-1 scale 1", 0},
+        {"create_output", 0},
+        {"output HEADLESS-2 position 1024 0", 0},
+        {window + "move to output HEADLESS-2", 2},
+        {"output HEADLESS-1 disable", 0},
+        {"output HEADLESS-1 enable", 0},
+        {window + "move to output HEADLESS-1, move position 0 0", 1},
+    };
+    for (const auto& step : steps) {
+        std::string answer;
+        if (!Tool({"swaymsg", step.command}, answer)) {
+            error = "sway did not do \"" + step.command + "\": " + answer;
+            return false;
+        }
+        // A moment for the program to see each change while it draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (step.onOutput != 0 &&
+            (!Locate() || (output.Followed().left >= 1024) != (step.onOutput == 2))) {
+            error = "after \"" + step.command + "\" the window is not on HEADLESS-" +
+                    std::to_string(step.onOutput);
+            return false;
+        }
+    }
     return true;
 }

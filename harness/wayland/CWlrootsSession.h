@@ -48,6 +48,8 @@ public:
     // The app_id, as sway tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
+    // Through sway's IPC, on an output at scale 1.
+    bool ChangeOutputs(std::string& error) override;
 
 private:
     // Asks sway's tree for `field` (a jq expression) of the first window with the followed title
