@@ -205,8 +205,11 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
 }
 
 // Input queued ahead of the close must not hold it up: the close is taken with the events before
-// it. Taken one per pixel, as the program once did, these 10,000 events alone would keep it
-// drawing for over 15 s (each pixel costs a whole-frame present).
+// it, before the pass finishes the row after the one it is drawing. Taken one per pixel, as the
+// program once did, the events of this burst (about 2,000 once SDL has them) kept it drawing three
+// more rows first. Judged by how far the pass gets, not by the clock: SDL itself may take seconds
+// to digest the burst (SDL 2.0.20 scans its whole X event queue for a key repeat at every key
+// release, 1.3 s here), longer on a busy machine.
 TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
 {
     CXSession x;
@@ -219,8 +222,20 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
     ASSERT_TRUE(x.Client().windows.Placement(window));
     x.Client().input.SendInput(window, 10000);
     x.RequestClose();
-    const auto status = program.Wait(std::chrono::seconds(5));
-    ASSERT_TRUE(status.has_value()) << "the close waited behind the input";
+    int rows = 1;
+    while (RowComplete(x, rows)) {
+        ++rows;
+    }
+    // The first row not complete when the close was asked for, and the row after it.
+    const int behindTheInput = rows + 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (program.Running() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(RowComplete(x, behindTheInput))
+            << "the close waited behind the input: row " << behindTheInput << " drawn";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto status = program.Wait(std::chrono::seconds(1));
+    ASSERT_TRUE(status.has_value()) << "the program did not end within a minute of the close";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.Output(), "");
 }
