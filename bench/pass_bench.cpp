@@ -1,12 +1,14 @@
-// Measures the real mandelbrot program from outside, on a private Xvfb display with openbox,
-// against the bare loop of the same SDL calls: pixels shown per second, peak memory, CPU use while
-// the finished picture is shown, the time a close from the window manager takes, and the time from
-// the start to the window shown and to the first pixel on screen. Builds against other SDLs, in
-// other systems' root folders (chroots that see this system's /tmp), are measured in the same
-// runs, turn about.
+// Measures the real mandelbrot program from outside against the bare loop of the same SDL calls,
+// both started at the same moment, each on a display of its own, so that a machine whose speed
+// changes from minute to minute gives both the same share: pixels shown per second, the time from
+// the start to the window shown and to the first pixel on screen, peak memory and the time a close
+// takes. Beside them, for the start-up only, two bare loops that make their window for OpenGL: one
+// after the program's check that the video driver can load OpenGL, one without it. The displays
+// each executable gets change from round to round. Builds against other SDLs, in other systems'
+// root folders (chroots that see this system's /tmp), are measured the same way.
 #include "CProcess.h"
-#include "CXSession.h"
 #include "RowProgress.h"
+#include "StartDisplaySession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +28,7 @@
 namespace {
 
 constexpr int kFromRow = 2;
-constexpr int kToRow = 40;
+constexpr int kToRow = 30;
 
 double Now()
 {
@@ -54,25 +58,6 @@ double PeakRssKiB(pid_t pid)
     return 0;
 }
 
-// CPU time all threads of the process have used so far, in seconds (clock tick resolution).
-double ProcessCpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command name, which is in parentheses: state is the 3rd field, utime
-    // and stime the 14th and 15th.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i >= 14) {
-            ticks += std::atof(field.c_str());
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // CPU time the process's main thread has used so far, in seconds (nanosecond resolution).
 double CpuSeconds(pid_t pid)
 {
@@ -82,122 +67,88 @@ double CpuSeconds(pid_t pid)
     return ns / 1e9;
 }
 
-// A run of one executable on its own display, up to the moment its window is up.
-struct Run {
-    CXSession x;
-    CProcess process;
-    double started = 0;
-    double windowShown = 0; // seconds from the start to the window found on the display
+// What is started in a round: the program, the bare loop, and the bare loop's two OpenGL windows.
+enum Candidate { kProgram, kBare, kBareProbe, kBareOpenGL, kCandidates };
+const char* const kCandidateFlag[kCandidates] = {nullptr, nullptr, "--opengl-probe",
+                                                 "--opengl-window"};
 
-    // exe is run in the root folder root ("/" for this system's own).
-    bool Start(const std::string& root, const std::string& exe)
-    {
-        std::string error;
-        if (!x.Start("openbox", error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return false;
-        }
-        CProcess::Options options;
-        options.env = x.ClientEnvironment();
-        options.out = CProcess::Stream::Null;
-        started = Now();
-        const std::vector<std::string> argv = root == "/"
-                                                  ? std::vector<std::string>{exe}
-                                                  : std::vector<std::string>{"chroot", root, exe};
-        if (!process.Start(argv, options)) {
-            return false;
-        }
-        if (!x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process)) {
-            return false;
-        }
-        windowShown = Now() - started;
-        return true;
-    }
-
-    // Seconds from the start to the first pixel on screen (the top left one is never black; polled
-    // every millisecond); < 0 on failure.
-    double FirstPixel()
-    {
-        const double giveUp = Now() + 60;
-        std::uint32_t rgb = 0;
-        while (Now() < giveUp && process.Running()) {
-            if (x.ReadPixel(0, 0, rgb) && rgb != 0) {
-                return Now() - started;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return -1;
-    }
-
-    // CPU time the program and the X server have used so far, in seconds.
-    double DrawingCpuSeconds()
-    {
-        return ProcessCpuSeconds(process.Pid()) + ProcessCpuSeconds(x.Server().ServerPid());
-    }
-
-    // The moment the last pixel of row is first seen drawn (polled every 5 ms); < 0 on failure.
-    double WhenRowDone(int row, std::chrono::minutes timeout)
-    {
-        const double giveUp = Now() + static_cast<double>(timeout.count()) * 60;
-        while (Now() < giveUp && process.Running()) {
-            if (RowComplete(x, row)) {
-                return Now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return -1;
-    }
-
-    // Milliseconds from the window manager's close request to the end of the process.
-    double CloseMs()
-    {
-        const double start = Now();
-        x.RequestClose();
-        if (!process.Wait(std::chrono::seconds(30))) {
-            return -1;
-        }
-        return (Now() - start) * 1000;
-    }
-};
-
-struct PassSample {
+// What one run of one executable measured; < 0 where it did not get there.
+struct Sample {
     double windowS = -1;
     double firstPixelS = -1;
     double pixelsPerSecond = -1;
-    double cpuPerPixelUs = -1; // the program's and the X server's together
     double peakKiB = 0;
     double closeMs = -1;
+    int windowsOpened = -1; // as the window manager took them on; -1 where it cannot tell
 };
 
-PassSample MeasurePass(const std::string& root, const std::string& exe)
-{
-    PassSample sample;
-    Run run;
-    if (!run.Start(root, exe)) {
-        return sample;
+// One executable on a display of its own.
+class CRun {
+public:
+    bool Open(const std::string& windowManager)
+    {
+        std::string error;
+        display = StartDisplaySession(windowManager, error);
+        if (display == nullptr) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+        }
+        return display != nullptr;
     }
-    sample.windowS = run.windowShown;
-    sample.firstPixelS = run.FirstPixel();
-    const double from = run.WhenRowDone(kFromRow, std::chrono::minutes(5));
-    const double cpuFrom = run.DrawingCpuSeconds();
-    const double to = run.WhenRowDone(kToRow, std::chrono::minutes(10));
-    const double cpuTo = run.DrawingCpuSeconds();
-    if (from < 0 || to < 0) {
-        return sample;
-    }
-    constexpr double kPixels = (kToRow - kFromRow) * 640;
-    sample.pixelsPerSecond = kPixels / (to - from);
-    sample.cpuPerPixelUs = (cpuTo - cpuFrom) / kPixels * 1e6;
-    sample.peakKiB = PeakRssKiB(run.process.Pid());
-    sample.closeMs = run.CloseMs();
-    return sample;
-}
 
-// What the runs of one build measured, a value per run.
-struct Samples {
-    std::vector<double> programRate, bareRate, ratio, programCpu, bareCpu, cpuRatio, programPeak,
-        barePeak, closePass, window, bareWindow, windowRatio, firstPixel, bareFirstPixel,
-        firstPixelRatio;
+    // Starts argv once go is ready, then measures up to the first pixel and, unless startOnly, the
+    // pass from row kFromRow to kToRow.
+    void Measure(const std::vector<std::string>& argv, std::shared_future<void> go, bool startOnly)
+    {
+        CProcess::Options options;
+        options.env = display->ClientEnvironment();
+        options.out = CProcess::Stream::Null;
+        go.wait();
+        const double started = Now();
+        if (!process.Start(argv, options) ||
+            !display->WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process)) {
+            return;
+        }
+        sample.windowS = Now() - started;
+        std::uint32_t rgb = 0;
+        if (!Poll([&] { return display->ReadPixel(0, 0, rgb) && rgb != 0; }, 1, 60)) {
+            return;
+        }
+        sample.firstPixelS = Now() - started;
+        sample.windowsOpened = display->WindowsManaged();
+        if (startOnly) {
+            sample.closeMs = Close();
+            return;
+        }
+        if (!Poll([&] { return RowComplete(*display, kFromRow); }, 5, 300)) {
+            return;
+        }
+        const double from = Now();
+        if (!Poll([&] { return RowComplete(*display, kToRow); }, 5, 600)) {
+            return;
+        }
+        sample.pixelsPerSecond = (kToRow - kFromRow) * 640 / (Now() - from);
+        sample.peakKiB = PeakRssKiB(process.Pid());
+    }
+
+    // Milliseconds from the close request to the end of the process.
+    double Close()
+    {
+        const double start = Now();
+        display->RequestClose();
+        return process.Wait(std::chrono::seconds(30)) ? (Now() - start) * 1000 : -1;
+    }
+
+    std::unique_ptr<CDisplaySession> display;
+    CProcess process;
+    Sample sample;
+
+private:
+    // Asks done() every `everyMs` until it holds, for up to `seconds`.
+    bool Poll(const std::function<bool()>& done, int everyMs, int seconds)
+    {
+        return WaitUntil(done, std::chrono::seconds(seconds), &process,
+                         std::chrono::milliseconds(everyMs));
+    }
 };
 
 // One SDL's build: its name, the root folder it runs in, the program and its bare loop.
@@ -206,40 +157,160 @@ struct Setup {
     std::string root;
     std::string program;
     std::string bare;
-    Samples m;
+
+    std::vector<std::string> Argv(Candidate c) const
+    {
+        std::vector<std::string> argv;
+        if (root != "/") {
+            argv = {"chroot", root};
+        }
+        argv.push_back(c == kProgram ? program : bare);
+        if (kCandidateFlag[c] != nullptr) {
+            argv.emplace_back(kCandidateFlag[c]);
+        }
+        return argv;
+    }
 };
 
-// The lowest and the highest of values, as "LOW to HIGH".
-std::string Range(const std::vector<double>& values)
+// A kind of display the builds are measured on, by the window manager that runs it.
+struct Display {
+    const char* name;
+    const char* windowManager;
+};
+const Display kDisplays[] = {{"Xvfb, openbox", "openbox"}, {"sway, headless", "sway"}};
+
+// Round `round` of setup on display: every candidate started at the same moment, candidate c on
+// display (c + round) of the round's; the OpenGL windows closed after their first pixel, the
+// program and the bare loop after the pass.
+bool MeasureRound(const Setup& setup, const Display& display, int round, Sample (&out)[kCandidates])
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f to %.3f",
-                  *std::min_element(values.begin(), values.end()),
-                  *std::max_element(values.begin(), values.end()));
+    CRun runs[kCandidates];
+    for (CRun& run : runs) {
+        if (!run.Open(display.windowManager)) {
+            return false;
+        }
+    }
+    std::promise<void> start;
+    const std::shared_future<void> go = start.get_future().share();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kCandidates; ++c) {
+        CRun& run = runs[(c + round) % kCandidates];
+        threads.emplace_back([&run, &setup, go, c] {
+            run.Measure(setup.Argv(static_cast<Candidate>(c)), go, c != kProgram && c != kBare);
+        });
+    }
+    start.set_value();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    bool measured = true;
+    for (int c = 0; c < kCandidates; ++c) {
+        CRun& run = runs[(c + round) % kCandidates];
+        if (run.sample.closeMs < 0) {
+            run.sample.closeMs = run.Close();
+        }
+        out[c] = run.sample;
+        measured = measured && out[c].firstPixelS > 0 && out[c].closeMs >= 0 &&
+                   (out[c].pixelsPerSecond > 0 || (c != kProgram && c != kBare));
+    }
+    return measured;
+}
+
+// The rounds of one setup on one display: a value per round.
+struct Rounds {
+    std::vector<double> rate[2], ratio, window[kCandidates], firstPixel[kCandidates], windowRatio,
+        firstPixelRatio, peak[2], close;
+    int windowsOpened[kCandidates] = {-1, -1, -1, -1};
+};
+
+std::string Fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
-void PrintTable(const std::vector<Setup>& setups, int runs)
+// "MEDIAN (LOW to HIGH)" of values.
+std::string Spread(const std::vector<double>& values, int decimals)
 {
-    std::printf("| SDL (median of %d runs side by side) | pixels/s, mandelbrot / bare loop | ratio "
-                "| single-run ratios | CPU per pixel with the X server (µs), mandelbrot / bare "
-                "loop | ratio, bare loop / mandelbrot | single-run ratios | peak memory, "
-                "mandelbrot / bare loop (MiB) | close during the pass (ms) | start to window "
-                "shown, mandelbrot / bare loop (ms) | ratio | start to first pixel on screen, "
-                "mandelbrot / bare loop (ms) | ratio |\n",
-                runs);
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const Setup& s : setups) {
-        const Samples& m = s.m;
-        std::printf("| %s | %.1f / %.1f | %.4f | %s | %.1f / %.1f | %.4f | %s | %.1f / %.1f | "
-                    "%.1f | %.1f / %.1f | %.3f | %.1f / %.1f | %.3f |\n",
-                    s.name.c_str(), Median(m.programRate), Median(m.bareRate), Median(m.ratio),
-                    Range(m.ratio).c_str(), Median(m.programCpu), Median(m.bareCpu),
-                    Median(m.cpuRatio), Range(m.cpuRatio).c_str(), Median(m.programPeak) / 1024,
-                    Median(m.barePeak) / 1024, Median(m.closePass), Median(m.window),
-                    Median(m.bareWindow), Median(m.windowRatio), Median(m.firstPixel),
-                    Median(m.bareFirstPixel), Median(m.firstPixelRatio));
+    return Fixed(Median(values), decimals) + " (" +
+           Fixed(*std::min_element(values.begin(), values.end()), decimals) + " to " +
+           Fixed(*std::max_element(values.begin(), values.end()), decimals) + ")";
+}
+
+// "A / B / C / D" of the candidates' medians.
+std::string EachMedian(const std::vector<double> (&values)[kCandidates])
+{
+    std::string text;
+    for (int c = 0; c < kCandidates; ++c) {
+        text += (c > 0 ? " / " : "") + Fixed(Median(values[c]), 0);
     }
+    return text;
+}
+
+void PrintTable(const std::vector<Setup>& setups, const std::vector<Rounds>& results, int rounds)
+{
+    std::printf(
+        "| SDL, display (%d rounds) | pixels/s, mandelbrot / bare loop | ratio per round, median "
+        "(low to high) | start to window, mandelbrot / bare / bare with the OpenGL check / bare "
+        "with an OpenGL window (ms) | ratio, mandelbrot / bare | start to first pixel, same four "
+        "(ms) | ratio, mandelbrot / bare | windows opened, same four | peak memory, mandelbrot / "
+        "bare (MiB) | close during the pass (ms) |\n|---|---|---|---|---|---|---|---|---|---|\n",
+        rounds);
+    std::size_t i = 0;
+    for (const Setup& setup : setups) {
+        for (const Display& display : kDisplays) {
+            const Rounds& r = results[i++];
+            std::string opened;
+            for (int c = 0; c < kCandidates; ++c) {
+                opened += (c > 0 ? " / " : "") +
+                          (r.windowsOpened[c] < 0 ? std::string("-")
+                                                  : std::to_string(r.windowsOpened[c]));
+            }
+            std::printf("| %s, %s | %.1f / %.1f | %s | %s | %s | %s | %s | %s | %.1f / %.1f | "
+                        "%.1f |\n",
+                        setup.name.c_str(), display.name, Median(r.rate[kProgram]),
+                        Median(r.rate[kBare]), Spread(r.ratio, 3).c_str(),
+                        EachMedian(r.window).c_str(), Spread(r.windowRatio, 2).c_str(),
+                        EachMedian(r.firstPixel).c_str(), Spread(r.firstPixelRatio, 2).c_str(),
+                        opened.c_str(), Median(r.peak[kProgram]) / 1024,
+                        Median(r.peak[kBare]) / 1024, Median(r.close));
+        }
+    }
+}
+
+// One full pass of the program on Xvfb with openbox, then the picture kept: the pass's time, the
+// CPU the finished picture costs, and a close then.
+bool MeasureFullPass(const Setup& setup)
+{
+    std::fprintf(stderr, "one full pass of mandelbrot, then the wait (several minutes)\n");
+    CRun run;
+    if (!run.Open("openbox")) {
+        return false;
+    }
+    CProcess::Options options;
+    options.env = run.display->ClientEnvironment();
+    options.out = CProcess::Stream::Null;
+    const double start = Now();
+    if (!run.process.Start(setup.Argv(kProgram), options) ||
+        !run.display->WaitForWindow("Mandelbrot", kWindowAppearsWithin, &run.process) ||
+        !WaitUntil([&] { return RowComplete(*run.display, 479); }, std::chrono::minutes(40),
+                   &run.process, std::chrono::milliseconds(5))) {
+        std::fprintf(stderr, "the full pass failed\n");
+        return false;
+    }
+    const double passSeconds = Now() - start;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double cpu0 = CpuSeconds(run.process.Pid());
+    const double t0 = Now();
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const double cpu = (CpuSeconds(run.process.Pid()) - cpu0) / (Now() - t0);
+    const double closeMs = run.Close();
+    std::printf("\n| the full pass of %s | mandelbrot |\n|---|---|\n", setup.name.c_str());
+    std::printf("| whole pass, start to last pixel (s) | %.1f |\n", passSeconds);
+    std::printf("| CPU while the finished picture is shown (%% of a core) | %.3f |\n", cpu * 100);
+    std::printf("| close request to exit, during the wait (ms) | %.1f |\n", closeMs);
+    return true;
 }
 
 } // namespace
@@ -247,12 +318,18 @@ void PrintTable(const std::vector<Setup>& setups, int runs)
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--window-managers") {
+        for (const Display& display : kDisplays) {
+            std::printf("%s\n", display.windowManager);
+        }
+        return 0;
+    }
     std::vector<Setup> setups;
-    int runs = 3;
+    int rounds = 4;
     bool fullPass = true;
     bool usage = args.size() < 2;
     if (!usage) {
-        setups.push_back({"this system", "/", args[0], args[1], {}});
+        setups.push_back({"this system", "/", args[0], args[1]});
     }
     for (std::size_t i = 2; !usage && i < args.size(); ++i) {
         if (args[i] == "--no-full-pass") {
@@ -260,82 +337,54 @@ int main(int argc, char* argv[])
         } else if (args[i] == "--name" && i + 1 < args.size()) {
             setups[0].name = args[++i];
         } else if (args[i] == "--also" && i + 4 < args.size()) {
-            setups.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4], {}});
+            setups.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4]});
             i += 4;
         } else if (i == 2 && std::atoi(args[i].c_str()) > 0) {
-            runs = std::atoi(args[i].c_str());
+            rounds = std::atoi(args[i].c_str());
         } else {
             usage = true;
         }
     }
     if (usage) {
-        std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [RUNS] [--no-full-pass] "
-                             "[--name NAME] [--also NAME ROOT PROGRAM BARE_LOOP]...\n");
+        std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [ROUNDS] [--no-full-pass] "
+                             "[--name NAME] [--also NAME ROOT PROGRAM BARE_LOOP]...\n"
+                             "       pass_bench --window-managers\n");
         return 2;
     }
 
-    for (int i = 0; i < runs; ++i) {
-        for (std::size_t k = 0; k < setups.size(); ++k) {
-            // Each run starts with another build and alternates which of program and bare loop
-            // goes first, so that a drift of the machine favours none.
-            Setup& s = setups[(k + static_cast<std::size_t>(i)) % setups.size()];
-            PassSample b;
-            PassSample p;
-            if (i % 2 == 0) {
-                b = MeasurePass(s.root, s.bare);
-                p = MeasurePass(s.root, s.program);
-            } else {
-                p = MeasurePass(s.root, s.program);
-                b = MeasurePass(s.root, s.bare);
+    std::vector<Rounds> results;
+    for (const Setup& setup : setups) {
+        for (const Display& display : kDisplays) {
+            Rounds r;
+            for (int round = 0; round < rounds; ++round) {
+                Sample s[kCandidates];
+                const bool measured = MeasureRound(setup, display, round, s);
+                std::fprintf(stderr,
+                             "%s, %s, round %d/%d (rows %d to %d): mandelbrot %.1f, bare loop "
+                             "%.1f pixels/s\n",
+                             setup.name.c_str(), display.name, round + 1, rounds, kFromRow,
+                             kToRow, s[kProgram].pixelsPerSecond, s[kBare].pixelsPerSecond);
+                if (!measured) {
+                    std::fprintf(stderr, "a run failed\n");
+                    return 1;
+                }
+                for (int c = 0; c < kCandidates; ++c) {
+                    r.window[c].push_back(s[c].windowS * 1000);
+                    r.firstPixel[c].push_back(s[c].firstPixelS * 1000);
+                    r.windowsOpened[c] = std::max(r.windowsOpened[c], s[c].windowsOpened);
+                }
+                for (int c : {kProgram, kBare}) {
+                    r.rate[c].push_back(s[c].pixelsPerSecond);
+                    r.peak[c].push_back(s[c].peakKiB);
+                }
+                r.ratio.push_back(s[kProgram].pixelsPerSecond / s[kBare].pixelsPerSecond);
+                r.windowRatio.push_back(s[kProgram].windowS / s[kBare].windowS);
+                r.firstPixelRatio.push_back(s[kProgram].firstPixelS / s[kBare].firstPixelS);
+                r.close.push_back(s[kProgram].closeMs);
             }
-            std::fprintf(
-                stderr, "run %d/%d, %s (rows %d to %d): mandelbrot %.1f, bare loop %.1f pixels/s\n",
-                i + 1, runs, s.name.c_str(), kFromRow, kToRow, p.pixelsPerSecond,
-                b.pixelsPerSecond);
-            if (b.pixelsPerSecond <= 0 || p.pixelsPerSecond <= 0) {
-                std::fprintf(stderr, "a run failed\n");
-                return 1;
-            }
-            s.m.bareRate.push_back(b.pixelsPerSecond);
-            s.m.programRate.push_back(p.pixelsPerSecond);
-            s.m.ratio.push_back(p.pixelsPerSecond / b.pixelsPerSecond);
-            s.m.programCpu.push_back(p.cpuPerPixelUs);
-            s.m.bareCpu.push_back(b.cpuPerPixelUs);
-            s.m.cpuRatio.push_back(b.cpuPerPixelUs / p.cpuPerPixelUs);
-            s.m.barePeak.push_back(b.peakKiB);
-            s.m.programPeak.push_back(p.peakKiB);
-            s.m.closePass.push_back(p.closeMs);
-            s.m.window.push_back(p.windowS * 1000);
-            s.m.bareWindow.push_back(b.windowS * 1000);
-            s.m.windowRatio.push_back(p.windowS / b.windowS);
-            s.m.firstPixel.push_back(p.firstPixelS * 1000);
-            s.m.bareFirstPixel.push_back(b.firstPixelS * 1000);
-            s.m.firstPixelRatio.push_back(p.firstPixelS / b.firstPixelS);
+            results.push_back(r);
         }
     }
-    PrintTable(setups, runs);
-
-    if (fullPass) {
-        std::fprintf(stderr, "one full pass of mandelbrot, then the wait (several minutes)\n");
-        Run run;
-        const double start = Now();
-        if (!run.Start("/", setups[0].program) ||
-            run.WhenRowDone(479, std::chrono::minutes(40)) < 0) {
-            std::fprintf(stderr, "the full pass failed\n");
-            return 1;
-        }
-        const double passSeconds = Now() - start;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double cpu0 = CpuSeconds(run.process.Pid());
-        const double t0 = Now();
-        std::this_thread::sleep_for(std::chrono::seconds(20));
-        const double cpu = (CpuSeconds(run.process.Pid()) - cpu0) / (Now() - t0);
-        const double closeMs = run.CloseMs();
-        std::printf("\n| the full pass of %s | mandelbrot |\n|---|---|\n", setups[0].name.c_str());
-        std::printf("| whole pass, window shown to last pixel (s) | %.1f |\n", passSeconds);
-        std::printf("| CPU while the finished picture is shown (%% of a core) | %.3f |\n",
-                    cpu * 100);
-        std::printf("| close request to exit, during the wait (ms) | %.1f |\n", closeMs);
-    }
-    return 0;
+    PrintTable(setups, results, rounds);
+    return fullPass && !MeasureFullPass(setups[0]) ? 1 : 0;
 }

@@ -231,8 +231,8 @@ const std::vector<Platform> kPlatforms = {
     Desktop("KdeWaylandNative", "kwin-nested"),
     // SDL 2.0.20 and 2.30.0, Ubuntu's LTS releases' and Linux Mint's, each built here from its
     // source: X11 under openbox and the window managers of GNOME, KDE, Cinnamon, Xfce and MATE;
-    // Wayland under GNOME's and KDE's compositors without Xwayland (nested in Xvfb), and sway at
-    // output scale 1 and 2.
+    // Wayland under GNOME's and KDE's compositors and weston without Xwayland (nested in Xvfb),
+    // and sway at output scale 1 and 2.
     SdlRelease("ReleaseOpenbox", "openbox"),
     SdlRelease("ReleaseGnomeX11", "mutter"),
     SdlRelease("ReleaseKdeX11", "kwin_x11"),
@@ -241,6 +241,7 @@ const std::vector<Platform> kPlatforms = {
     SdlRelease("ReleaseMateX11", "marco"),
     SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested", nullptr),
     SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
+    SdlRelease("ReleaseWeston", "weston10-nested", nullptr),
     WithOutputChanges(SdlRelease("ReleaseSway", "sway")),
     SdlRelease("ReleaseSwayScale2", "sway-scale2"),
     // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window

@@ -213,6 +213,10 @@ const std::vector<WindowManager>& WindowManagers()
         // no close shortcut: the program is interrupted where it was started.
         WestonNested("weston9-nested", {"--backend=x11-backend.so", "--use-pixman"})
             .ClosedBy(CloseBy::Interrupt),
+        // weston 10 (Debian 12) takes the same options. Without a libdecor plugin installed (this
+        // system has none) SDL draws no title bar either, so the program is interrupted too.
+        WestonNested("weston10-nested", {"--backend=x11-backend.so", "--use-pixman"})
+            .ClosedBy(CloseBy::Interrupt),
         // A tiling Wayland compositor, headless, with the pixman renderer; and the same with its
         // output scaled by 2, as on a HiDPI screen.
         Sway("sway"),

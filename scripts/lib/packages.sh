@@ -299,23 +299,23 @@ package_release_rows=(ReleaseOpenbox ReleaseSway)
 # check_deb_on_sdl_releases DEB: the package's program run against each SDL release, on the rows
 # above: its first rows exact, and a close ending it with 0.
 check_deb_on_sdl_releases() {
-    local files record version archive sum shipped prefix status=0 filter
+    local files status=0
     files="$(mktemp -d)"
     dpkg-deb -x "$1" "$files"
-    filter="$(printf '*/%s:' "${package_release_rows[@]}")"
-    for record in "${sdl_release_records[@]}"; do
-        read -r version archive sum shipped <<<"$record"
-        ensure_sdl_release "$version" "$archive" "$sum" || { status=1; continue; }
-        prefix="$(sdl_release_prefix "$version")"
-        echo "on SDL $version (${shipped//_/ }): $(LD_LIBRARY_PATH="$prefix/lib" \
-            ldd "$files/usr/bin/mandelbrot" | awk '/libSDL2/ { print $3 }')"
-        LD_LIBRARY_PATH="$prefix/lib" MANDELBROT_PLATFORM_STAGE=sdl-releases \
-            MANDELBROT_SDL_RELEASE_EXE="$files/usr/bin/mandelbrot" \
-            "$root/build-test/tests/platform_test" --gtest_filter="${filter%:}" |
-            grep -E '^\[ +(OK|FAILED|SKIPPED) +\] ' || status=1
-    done
+    with_each_sdl_release run_deb_on_sdl_release "$files/usr/bin/mandelbrot" || status=1
     rm -rf "$files"
     return "$status"
+}
+
+# run_deb_on_sdl_release PROGRAM VERSION PREFIX SHIPPED: the package's program on the release's
+# rows (package_release_rows), with the release's libSDL2 found first.
+run_deb_on_sdl_release() {
+    local filter
+    filter="$(printf '*/%s:' "${package_release_rows[@]}")"
+    echo "on SDL $2 ($4): $(LD_LIBRARY_PATH="$3/lib" ldd "$1" | awk '/libSDL2/ { print $3 }')"
+    LD_LIBRARY_PATH="$3/lib" MANDELBROT_PLATFORM_STAGE=sdl-releases \
+        MANDELBROT_SDL_RELEASE_EXE="$1" "$root/build-test/tests/platform_test" \
+        --gtest_filter="${filter%:}" | grep -E '^\[ +(OK|FAILED|SKIPPED) +\] '
 }
 
 # check_windows_zip ZIP: the zip unpacked into an empty folder, its files listed, its program's

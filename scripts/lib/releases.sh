@@ -83,26 +83,37 @@ build_sdl_release() {
     return "$status"
 }
 
-# run_sdl_releases: for each release, SDL built (once), the program built against it with
-# warnings as errors, its own failure lines, its close during the pass and SDL's read-back run
-# with it, and its rows on this system's desktops.
-run_sdl_releases() {
-    local record version archive sum shipped build status=0
+# with_each_sdl_release COMMAND...: for each release, SDL built (once), then COMMAND VERSION PREFIX
+# SHIPPED (the systems that ship it); fails where any did.
+with_each_sdl_release() {
+    local record version archive sum shipped status=0
     for record in "${sdl_release_records[@]}"; do
         read -r version archive sum shipped <<<"$record"
-        step "sdl-releases: SDL $version (${shipped//_/ }), built from its source"
         ensure_sdl_release "$version" "$archive" "$sum" || { status=1; continue; }
-        build="$root/build-sdl-$version"
-        configure_and_build g++ "$build" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_PREFIX_PATH="$(sdl_release_prefix "$version")" >/dev/null || { status=1; continue; }
-        echo "the program's SDL: $(ldd "$build/mandelbrot" | awk '/libSDL2/ { print $3 }')"
-        if ! ldd "$build/mandelbrot" | grep -qF "$(sdl_release_prefix "$version")/lib"; then
-            echo "the program was not linked against SDL $version" >&2
-            status=1
-            continue
-        fi
-        (cd "$build" && ctest --output-on-failure -R '^(sdl|program)$') || status=1
-        run_platform_test sdl-releases MANDELBROT_SDL_RELEASE_EXE "$build/mandelbrot" || status=1
+        "$@" "$version" "$(sdl_release_prefix "$version")" "${shipped//_/ }" || status=1
     done
+    return "$status"
+}
+
+# run_sdl_releases: for each release, the program built against it with warnings as errors, its
+# own failure lines, its close during the pass and SDL's read-back run with it, and its rows on
+# this system's desktops.
+run_sdl_releases() {
+    with_each_sdl_release run_sdl_release
+}
+
+# run_sdl_release VERSION PREFIX SHIPPED: the program built against the release and run with it.
+run_sdl_release() {
+    local build="$root/build-sdl-$1" status=0
+    step "sdl-releases: SDL $1 ($3), built from its source"
+    configure_and_build g++ "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$2" \
+        >/dev/null || return
+    echo "the program's SDL: $(ldd "$build/mandelbrot" | awk '/libSDL2/ { print $3 }')"
+    if ! ldd "$build/mandelbrot" | grep -qF "$2/lib"; then
+        echo "the program was not linked against SDL $1" >&2
+        return 1
+    fi
+    (cd "$build" && ctest --output-on-failure -R '^(sdl|program)$') || status=1
+    run_platform_test sdl-releases MANDELBROT_SDL_RELEASE_EXE "$build/mandelbrot" || status=1
     return "$status"
 }

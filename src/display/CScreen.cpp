@@ -13,38 +13,41 @@ void CScreen::Init(const char* title, std::int32_t width_, std::int32_t height_)
     sdl.Init(SDL_INIT_VIDEO);
     width = width_;
     height = height_;
-    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, SDL_WINDOW_SHOWN | RendererWindowFlags());
-    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-}
-
-std::uint32_t CScreen::RendererWindowFlags()
-{
-    // The renderer below is the first accelerated one SDL offers. Where that is an OpenGL one and
-    // the video driver can load OpenGL, the window is made for OpenGL from the start: SDL would
-    // otherwise replace it with an OpenGL window when it creates the renderer, and the desktop
-    // would show it open twice. Elsewhere (a driver without OpenGL) nothing changes: the renderer
-    // fails as it always did.
-    const std::int32_t count = sdl.GetNumRenderDrivers();
-    for (std::int32_t index = 0; index < count; ++index) {
-        SDL_RendererInfo info;
-        sdl.GetRenderDriverInfo(index, &info);
-        if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) {
-            continue;
-        }
-        if (std::strncmp(info.name, "opengl", 6) != 0 || sdl.GL_LoadLibrary(nullptr) != 0) {
-            return 0;
-        }
-        sdl.GL_UnloadLibrary();
+    window = nullptr;
+    // The renderer below is the first accelerated one SDL offers. Where that is an OpenGL one, the
+    // window is made for OpenGL from the start: SDL would otherwise replace it with an OpenGL
+    // window when it creates the renderer, and the desktop would show it open twice. Where the
+    // video driver cannot load OpenGL, SDL makes no window of that kind (it loads OpenGL before
+    // it makes one), and the plain window is made instead: the renderer then fails as it always
+    // did.
+    if (FirstAcceleratedIsOpenGL()) {
         // Eight bits for each colour, as the picture's colours have. SDL asks for at least 3, 3
         // and 2 bits by default, and SDL 2.0.14 took the closest EGL configuration to that on
         // Wayland: 16 bits, which showed (2, 2, 129) as (0, 0, 132).
         sdl.GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         sdl.GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         sdl.GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        return SDL_WINDOW_OPENGL;
+        window = sdl.CreateWindowIfAble(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
     }
-    return 0;
+    if (window == nullptr) {
+        window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                  height, SDL_WINDOW_SHOWN);
+    }
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+bool CScreen::FirstAcceleratedIsOpenGL()
+{
+    const std::int32_t count = sdl.GetNumRenderDrivers();
+    for (std::int32_t index = 0; index < count; ++index) {
+        SDL_RendererInfo info;
+        sdl.GetRenderDriverInfo(index, &info);
+        if ((info.flags & SDL_RENDERER_ACCELERATED) != 0) {
+            return std::strncmp(info.name, "opengl", 6) == 0;
+        }
+    }
+    return false;
 }
 
 void CScreen::CreateBuffer()

@@ -25,8 +25,8 @@ public:
     [[nodiscard]] CColor GetPixel(std::int32_t x, std::int32_t y) const;
 
 private:
-    // SDL_WINDOW_OPENGL where the accelerated renderer will be an OpenGL one, else nothing.
-    static std::uint32_t RendererWindowFlags();
+    // Whether the first accelerated renderer SDL offers is an OpenGL one.
+    static bool FirstAcceleratedIsOpenGL();
 
     std::int32_t width;
     std::int32_t height;

@@ -48,12 +48,21 @@ void CSDL::Init(std::uint32_t flags)
 SDL_Window* CSDL::CreateWindow(const char* title, std::int32_t x, std::int32_t y, std::int32_t w,
                                std::int32_t h, std::uint32_t flags)
 {
-    const CSignalsEndProcess interruptible;
-    SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
+    SDL_Window* window = CreateWindowIfAble(title, x, y, w, h, flags);
     if (window == nullptr) {
         Error("CSDL::CreateWindow");
     }
-    CDisplayWatch::Watch(window, [] { Error("CSDL::PollEvent"); });
+    return window;
+}
+
+SDL_Window* CSDL::CreateWindowIfAble(const char* title, std::int32_t x, std::int32_t y,
+                                     std::int32_t w, std::int32_t h, std::uint32_t flags)
+{
+    const CSignalsEndProcess interruptible;
+    SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (window != nullptr) {
+        CDisplayWatch::Watch(window, [] { Error("CSDL::PollEvent"); });
+    }
     return window;
 }
 
@@ -83,16 +92,6 @@ void CSDL::GetRenderDriverInfo(std::int32_t index, SDL_RendererInfo* info)
     if (SDL_GetRenderDriverInfo(index, info) != 0) {
         Error("CSDL::GetRenderDriverInfo");
     }
-}
-
-std::int32_t CSDL::GL_LoadLibrary(const char* path)
-{
-    return SDL_GL_LoadLibrary(path);
-}
-
-void CSDL::GL_UnloadLibrary()
-{
-    SDL_GL_UnloadLibrary();
 }
 
 void CSDL::GL_SetAttribute(SDL_GLattr attribute, std::int32_t value)

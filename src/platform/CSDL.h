@@ -12,14 +12,15 @@ public:
     void Init(std::uint32_t flags);
     SDL_Window* CreateWindow(const char* title, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h, std::uint32_t flags);
+    // The same, but nullptr where SDL cannot make such a window (an OpenGL one where the video
+    // driver cannot load OpenGL), for the caller to make another.
+    SDL_Window* CreateWindowIfAble(const char* title, std::int32_t x, std::int32_t y,
+                                   std::int32_t w, std::int32_t h, std::uint32_t flags);
     void DestroyWindow(SDL_Window* window);
     SDL_Renderer* CreateRenderer(SDL_Window* window, std::int32_t index, std::uint32_t flags);
     // SDL's count of render drivers; none where it reports an error (a negative count).
     std::int32_t GetNumRenderDrivers();
     void GetRenderDriverInfo(std::int32_t index, SDL_RendererInfo* info);
-    // SDL's result: 0 where the video driver can load OpenGL, negative where it cannot.
-    std::int32_t GL_LoadLibrary(const char* path);
-    void GL_UnloadLibrary();
     void GL_SetAttribute(SDL_GLattr attribute, std::int32_t value);
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();
