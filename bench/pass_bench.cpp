@@ -263,9 +263,9 @@ void PrintTable(const std::vector<Setup>& setups, const std::vector<Rounds>& res
             const Rounds& r = results[i++];
             std::string opened;
             for (int c = 0; c < kCandidates; ++c) {
-                opened += (c > 0 ? " / " : "") +
-                          (r.windowsOpened[c] < 0 ? std::string("-")
-                                                  : std::to_string(r.windowsOpened[c]));
+                opened += (c > 0 ? " / " : "") + (r.windowsOpened[c] < 0
+                                                      ? std::string("-")
+                                                      : std::to_string(r.windowsOpened[c]));
             }
             std::printf("| %s, %s | %.1f / %.1f | %s | %s | %s | %s | %s | %s | %.1f / %.1f | "
                         "%.1f |\n",
@@ -362,8 +362,8 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr,
                              "%s, %s, round %d/%d (rows %d to %d): mandelbrot %.1f, bare loop "
                              "%.1f pixels/s\n",
-                             setup.name.c_str(), display.name, round + 1, rounds, kFromRow,
-                             kToRow, s[kProgram].pixelsPerSecond, s[kBare].pixelsPerSecond);
+                             setup.name.c_str(), display.name, round + 1, rounds, kFromRow, kToRow,
+                             s[kProgram].pixelsPerSecond, s[kBare].pixelsPerSecond);
                 if (!measured) {
                     std::fprintf(stderr, "a run failed\n");
                     return 1;
