@@ -62,11 +62,8 @@ with_chroot() {
 hold_chroot_dir() {
     local dir="$1" what="$2"
     mkdir -p "$(dirname "$dir")"
-    exec {chroot_lock_fd}>"$dir.lock"
-    if ! flock --nonblock "$chroot_lock_fd"; then
-        echo "waiting for $what, which another stage is using"
-        flock "$chroot_lock_fd"
-    fi
+    hold_lock "$dir.lock" "waiting for $what, which another stage is using"
+    chroot_lock_fd="$held_lock"
 }
 
 # chroot_mounted DIR: whether anything is mounted in the chroot.

@@ -67,15 +67,23 @@ install_missing() {
 apt_lock=/tmp/mandelbrot-apt.lock
 with_apt_lock() {
     local fd status=0
-    [ -e "$apt_lock" ] || (umask 0 && : >>"$apt_lock") 2>/dev/null || true
-    exec {fd}<"$apt_lock"
-    if ! flock --nonblock "$fd"; then
-        echo "waiting for another stage's apt-get to end"
-        flock "$fd"
-    fi
+    hold_lock "$apt_lock" "waiting for another stage's apt-get to end"
+    fd="$held_lock"
     "$@" {fd}<&- || status=$?
     exec {fd}<&-
     return "$status"
+}
+
+# hold_lock FILE WAITING: the lock on FILE taken and held from now on, its descriptor in held_lock;
+# where another stage holds it, WAITING is said and the lock waited for. The file is made where
+# missing, open to every user, and opened read-only, as any user may open a file another made.
+hold_lock() {
+    [ -e "$1" ] || (umask 0 && : >>"$1") 2>/dev/null || true
+    exec {held_lock}<"$1"
+    if ! flock --nonblock "$held_lock"; then
+        echo "$2"
+        flock "$held_lock"
+    fi
 }
 
 # package_installed PKG: whether PKG is installed for the architecture asked for: the one named

@@ -50,8 +50,8 @@ ensure_sdl_release() {
     local prefix lock status=0
     prefix="$(sdl_release_prefix "$1")"
     mkdir -p "$(dirname "$prefix")"
-    exec {lock}>"$prefix.lock"
-    flock "$lock"
+    hold_lock "$prefix.lock" "waiting for SDL $1's build, which another stage is making"
+    lock="$held_lock"
     [ -f "$prefix/built-from-$3" ] || build_sdl_release "$@" "$prefix" || status=$?
     exec {lock}>&-
     return "$status"
