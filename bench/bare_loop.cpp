@@ -4,8 +4,8 @@
 // the screen exactly as the program's is. Runs until the window is closed.
 //   bare_loop [--opengl-probe | --opengl-window]
 // --opengl-window makes the window for OpenGL from the start where SDL's first accelerated
-// renderer is an OpenGL one; --opengl-probe does so only after loading and unloading OpenGL once to
-// see that the video driver can, as the program does.
+// renderer is an OpenGL one, as the program does; --opengl-probe does so only after loading and
+// unloading OpenGL once to see that the video driver can, as the program once did.
 #include <SDL.h>
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // changes from minute to minute gives both the same share: pixels shown per second, the time from
 // the start to the window shown and to the first pixel on screen, peak memory and the time a close
 // takes. Beside them, for the start-up only, two bare loops that make their window for OpenGL: one
-// after the program's check that the video driver can load OpenGL, one without it. The displays
-// each executable gets change from round to round. Builds against other SDLs, in other systems'
-// root folders (chroots that see this system's /tmp), are measured the same way.
+// after the check the program once made that the video driver can load OpenGL, one without it.
+// The displays each executable gets change from round to round. Builds against other SDLs, in
+// other systems' root folders (chroots that see this system's /tmp), are measured the same way.
 #include "CProcess.h"
 #include "RowProgress.h"
 #include "StartDisplaySession.h"
