@@ -46,6 +46,9 @@ struct Platform {
     // Until the window appears: kWindowAppearsWithin natively; emulated, starting takes longer
     // (about 5 s under Wine, 2 s under qemu on a quiet machine), so those get 3 minutes.
     std::chrono::seconds windowTimeout = kWindowAppearsWithin;
+    // How many times the native program's bounds the drawing gets (kDrawnWithin, kStall):
+    // emulated, a present takes up to a hundred times as long.
+    int slowdown = 1;
     // Pixels, in reading order, that must be drawn before the frame is read back.
     std::size_t drawn = 2 * 640;
     const char* desktopEntry = nullptr; // the entry the window must match, if any
@@ -58,9 +61,12 @@ struct Platform {
     bool changeOutputs = false;
 };
 
-// A pass that draws does not stall: the window changes at least this often, however busy the
-// machine (a present takes up to a few seconds emulated on a loaded one); read once a second.
-constexpr std::chrono::minutes kStall{3};
+// A pass that draws does not stall: natively, more of the picture is drawn at least once a minute,
+// however busy the machine (a present takes milliseconds), and the part a row checks (two rows of
+// the picture, a few seconds' work on a quiet machine) within 5 minutes; a row's slowdown scales
+// both. The window is read once a second.
+constexpr std::chrono::minutes kStall{1};
+constexpr std::chrono::minutes kDrawnWithin{5};
 constexpr std::chrono::seconds kLookEvery{1};
 
 // The native program on a desktop, run by the desktops stage: its window must match the desktop
@@ -160,6 +166,7 @@ Platform Windows()
     row.env = {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
     row.newline = "\r\n";
     row.windowTimeout = std::chrono::minutes(3);
+    row.slowdown = 3;
     return row;
 }
 
@@ -192,6 +199,7 @@ Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     row.launcher = {qemu};
     row.windowTimeout = std::chrono::minutes(3);
+    row.slowdown = 6;
     row.drawn = drawn;
     row.shownAs = shownAs;
     return row;
@@ -317,6 +325,14 @@ std::vector<Platform> RowsOfStage(bool (*keep)(const Platform&))
     return rows;
 }
 
+// Whether the program is an X client there: on X11, or through Xwayland where DISPLAY is set.
+bool IsXClient(const Platform& platform)
+{
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    return entry != nullptr &&
+           (entry->display == DisplayKind::X11 || entry->display == DisplayKind::Xwayland);
+}
+
 // Test names and failure messages show the platform by its name.
 void PrintTo(const Platform& platform, std::ostream* out)
 {
@@ -334,6 +350,92 @@ std::string DesktopEntryValue(const std::string& path, const std::string& key)
         }
     }
     return "";
+}
+
+// The picture as a platform's screen shows it, and its black.
+struct ShownPicture {
+    CImage picture;
+    std::uint32_t black = 0;
+};
+
+ShownPicture PictureAsShown(const Platform& platform)
+{
+    ShownPicture shown{ExpectedPicture(), 0};
+    if (platform.shownAs != nullptr) {
+        for (auto& rgb : shown.picture.rgb) {
+            rgb = platform.shownAs(rgb);
+        }
+        shown.black = platform.shownAs(0);
+    }
+    return shown;
+}
+
+// Waits until the window shows the picture's pixel `last` (in reading order; one outside the set,
+// never black), so that every pixel before it has been drawn too. Bounded however the window
+// behaves: the pixels drawn must grow at least every kStall and reach `last` within kDrawnWithin
+// (times the row's slowdown); a window of another size than 640 x 480 (SDL may replace its first
+// one while it sets up) must not stay so for kStall. A wait that runs out says what it saw last:
+// the pixels drawn and how many of them are wrong, the rate, the window's size, the program's
+// output and the display's logs.
+::testing::AssertionResult DrawnUpTo(CDisplaySession& session, CProcess& program,
+                                     const Platform& platform, const ShownPicture& shown,
+                                     std::size_t last)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto deadline = started + kDrawnWithin * platform.slowdown;
+    const auto stall = kStall * platform.slowdown;
+    auto looked = started;
+    auto progressed = started;
+    auto sized = started;
+    DrawnPart seen;
+    CImage frame;
+    const auto saw = [&](const char* what) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
+        const auto active =
+            std::chrono::duration_cast<std::chrono::seconds>(progressed - started).count();
+        return ::testing::AssertionFailure()
+               << what << " after " << seconds << " s: " << seen.drawn << " of " << last + 1
+               << " pixels drawn, the last of them at " << active << " s, " << seen.wrong
+               << " of them wrong; the window " << frame.width << " x " << frame.height
+               << "\nstdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
+               << session.Logs();
+    };
+    std::uint32_t rgb = 0;
+    while (!session.ReadPixel(static_cast<int>(last % 640), static_cast<int>(last / 640), rgb) ||
+           rgb != shown.picture.rgb[last]) {
+        if (!program.Running()) {
+            return saw("the program ended");
+        }
+        const auto now = Clock::now();
+        if (now - looked >= kLookEvery) {
+            looked = now;
+            const bool read = session.ReadPixels(frame);
+            if (!read || (frame.width == 640 && frame.height == 480)) {
+                sized = now;
+            }
+            if (now - sized >= stall) {
+                return saw("the window is not 640 x 480");
+            }
+            // Progress is more of the picture drawn: a window that only changes (flickers, is
+            // replaced, shows something else) does not count.
+            const DrawnPart part =
+                read ? CompareDrawnPart(frame, shown.picture, shown.black) : DrawnPart{};
+            if (read && part.drawn != seen.drawn) {
+                progressed = now;
+                seen = part;
+            }
+            if (now - progressed >= stall) {
+                return saw("the pass stopped");
+            }
+            if (now >= deadline) {
+                return saw("the pass is too slow");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class OtherPlatform : public ::testing::TestWithParam<Platform> {
@@ -386,6 +488,19 @@ protected:
         return program.Start(argv, options);
     }
 
+    // Whether the program's window appears within the row's time; if not, what the program and
+    // the display did meanwhile.
+    ::testing::AssertionResult WindowAppears(CProcess& program)
+    {
+        if (session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "no window titled \"Mandelbrot\" within " << GetParam().windowTimeout.count()
+               << " s; stdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
+               << program.Activity() << session->Logs();
+    }
+
     // The desktop entry the window must match, in the root folder the program runs in.
     std::string DesktopEntry() const { return root + GetParam().desktopEntry; }
 
@@ -417,57 +532,13 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     const int managedBefore = session->WindowsManaged();
     CProcess program;
     ASSERT_TRUE(Launch(program, {}));
-    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", platform.windowTimeout, &program))
-        << "no window titled \"Mandelbrot\"; stdout: " << program.Output()
-        << "\nstderr: " << program.Errors();
-    // The picture as this platform's screen shows it.
-    CImage picture = ExpectedPicture();
-    std::uint32_t black = 0;
-    if (platform.shownAs != nullptr) {
-        for (auto& rgb : picture.rgb) {
-            rgb = platform.shownAs(rgb);
-        }
-        black = platform.shownAs(0);
-    }
+    ASSERT_TRUE(WindowAppears(program));
+    const ShownPicture shown = PictureAsShown(platform);
+    const CImage& picture = shown.picture;
+    const std::uint32_t black = shown.black;
     // The last pixel of the part to check is outside the set (never black): once it shows its
-    // colour, everything before it has been drawn. (Its colour, not merely "not black": before its
-    // first present the window may show anything, the blue that is black here included.)
-    const std::size_t last = platform.drawn - 1;
-    // However long the drawing takes (a busy machine slows an emulated one many times over), the
-    // program must go on drawing: the window's pixels change within kStall of the last change
-    // (or of the window appearing, for setting up the renderer).
-    // A window of another size (SDL may replace its first one while it sets up) must not stay so.
-    auto changed = std::chrono::steady_clock::now();
-    auto looked = changed;
-    auto sized = changed;
-    CImage before;
-    CImage frame;
-    std::uint32_t rgb = 0;
-    while (!session->ReadPixel(static_cast<int>(last % 640), static_cast<int>(last / 640), rgb) ||
-           rgb != picture.rgb[last]) {
-        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
-        const auto now = std::chrono::steady_clock::now();
-        if (now - looked >= kLookEvery) {
-            looked = now;
-            const bool read = session->ReadPixels(frame);
-            if (!read || (frame.width == 640 && frame.height == 480)) {
-                sized = now;
-            }
-            ASSERT_TRUE(now - sized < kStall)
-                << "the window is " << frame.width << " x " << frame.height << ", not 640 x 480";
-            if (read && frame.rgb != before.rgb) {
-                changed = now;
-                std::swap(before, frame);
-            } else if (now - changed >= kStall) {
-                FAIL() << "the pass stopped: the window did not change for "
-                       << std::chrono::duration_cast<std::chrono::seconds>(now - changed).count()
-                       << " s; " << CompareDrawnPart(before, picture, black).drawn << " of "
-                       << platform.drawn << " pixels drawn, pixel " << last << " shows 0x"
-                       << std::hex << rgb;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // colour, everything before it has been drawn.
+    ASSERT_TRUE(DrawnUpTo(*session, program, platform, shown, platform.drawn - 1));
     // Checked once the program draws: SDL replaces its first window when it sets up OpenGL, so
     // the window found first may be gone a moment later (under qemu that moment is long).
     int width = 0;
@@ -489,10 +560,10 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     // A compositor shows a frame at its next repaint, a little after the window has it: read the
     // screen until it shows that much too (within 5 s: it repaints many times a second).
     CImage shot;
-    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto repainted = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (session->ReadPixels(shot) &&
            CompareDrawnPart(shot, picture, black).drawn < platform.drawn &&
-           std::chrono::steady_clock::now() < shown) {
+           std::chrono::steady_clock::now() < repainted) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(shot.rgb.empty()) << "the window could not be read";
@@ -524,37 +595,32 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
                 part.drawn, platform.name.c_str(), part.wrong);
 }
 
-// The display server going away mid-pass is a failure, not a close: on Wayland SDL reports it with
-// the same quit event a close brings, so the program must tell the two apart itself.
+// The display server going away mid-pass is a failure, not a close: the program ends with its own
+// line and status 1. On Wayland SDL reports it with the same quit event a close brings, so the
+// program must tell the two apart itself; on X, Xlib would end the process with a line of its own.
 using LostDisplay = OtherPlatform;
 
 TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
 {
     CProcess program;
     ASSERT_TRUE(Launch(program, {}));
-    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program))
-        << "no window titled \"Mandelbrot\"; stdout: " << program.Output();
-    // Mid-pass: the first row is complete (its last pixel is never black), the picture is not.
-    std::uint32_t rgb = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!session->ReadPixel(639, 0, rgb) || rgb == 0) {
-        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first row was not drawn";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ASSERT_TRUE(WindowAppears(program));
+    // Mid-pass: the first row is complete, the picture is not.
+    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), PictureAsShown(GetParam()), 639));
     ASSERT_TRUE(session->KillServer());
     const auto status = program.Wait(std::chrono::seconds(30));
     ASSERT_TRUE(status.has_value()) << "the program did not end when its display went away";
     EXPECT_EQ(*status, 1) << "stderr: " << program.Errors();
     // The reason is the connection's own error: a reset or a broken pipe, as the socket saw it.
+    // An X client (on X11, or through Xwayland) loses its X display, the others their Wayland one.
     const std::string line = program.Output();
-    const std::string start = "Error in CSDL::PollEvent : The connection to the Wayland display "
-                              "was lost (";
+    const std::string start = std::string("Error in CSDL::PollEvent : The connection to the ") +
+                              (IsXClient(GetParam()) ? "X" : "Wayland") + " display was lost (";
     const std::string end = std::string(")") + GetParam().newline;
     EXPECT_TRUE(line.rfind(start, 0) == 0 && line.size() > start.size() + end.size() &&
                 line.compare(line.size() - end.size(), end.size(), end) == 0 &&
                 line.find('\n') == line.size() - 1)
-        << "stdout: " << line;
+        << "stdout: " << line << "\nstderr: " << program.Errors();
 }
 
 // A user docks a laptop or plugs in a screen while the picture draws (see
@@ -566,26 +632,16 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
 {
     CProcess program;
     ASSERT_TRUE(Launch(program, {}));
-    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program))
-        << "no window titled \"Mandelbrot\"; stdout: " << program.Output();
-    const CImage picture = ExpectedPicture();
-    // Once the first row is drawn (its last pixel is never black); afterwards, until row 10 is,
-    // rows the program draws after the changes (it draws about a row a second).
-    const auto drawnUpTo = [&](int x, int y) {
-        std::uint32_t rgb = 0;
-        const auto deadline = std::chrono::steady_clock::now() + kStall;
-        while (!session->ReadPixel(x, y, rgb) || rgb != picture.At(x, y)) {
-            if (!program.Running() || std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
-    };
-    ASSERT_TRUE(drawnUpTo(639, 0)) << "the first row was not drawn; stdout: " << program.Output();
+    ASSERT_TRUE(WindowAppears(program));
+    const ShownPicture shown = PictureAsShown(GetParam());
+    const CImage& picture = shown.picture;
+    // Once the first row is drawn; afterwards, until row 10 is, rows the program draws after the
+    // changes (it draws about a row a second).
+    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 639)) << "before the changes";
     std::string error;
     ASSERT_TRUE(session->ChangeOutputs(error)) << error;
-    ASSERT_TRUE(drawnUpTo(639, 10)) << "the pass did not go on; stdout: " << program.Output();
+    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 10 * 640 + 639))
+        << "after the changes";
     int width = 0;
     int height = 0;
     ASSERT_TRUE(session->WindowSize(width, height));
@@ -627,13 +683,11 @@ INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
                          ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
                          [](const auto& platform) { return platform.param.name; });
 
-// The platforms whose display the test can end under the program: the native Wayland ones.
+// The platforms whose display the test ends under the program: every native one (emulated, the
+// first row takes minutes, and Wine's own X client is not the program).
 bool DisplayCanBeKilled(const Platform& platform)
 {
-    const WindowManager* entry = FindWindowManager(platform.windowManager);
-    return entry != nullptr && (entry->display == DisplayKind::Wlroots ||
-                                entry->display == DisplayKind::NestedWayland ||
-                                entry->display == DisplayKind::ScreenCast);
+    return platform.launcher.empty() && FindWindowManager(platform.windowManager) != nullptr;
 }
 
 // A stage without such a row has no LostDisplay tests.

@@ -45,6 +45,8 @@ public:
     // The app_id, as KWin tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
+    // Xvfb's and the compositor's (both are kept in the X display's folder).
+    std::string Logs() const override { return x.Logs(); }
 
 private:
     // Finds the window as the entry says, and keeps its place.

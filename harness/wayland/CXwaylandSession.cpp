@@ -100,6 +100,12 @@ int CXwaylandSession::WindowsManaged()
     return framesXWindows ? x.windowManager.WindowsManaged() : -1;
 }
 
+bool CXwaylandSession::KillServer()
+{
+    x.Disconnect();
+    return compositor.Kill();
+}
+
 bool CXwaylandSession::ReadPixels(CImage& image)
 {
     return x.screen.ReadWindow(x.windows.Current(), image);

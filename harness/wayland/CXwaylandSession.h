@@ -40,6 +40,9 @@ public:
     bool WindowClass(std::string& name) override { return x.windows.Class(name); }
     // -1 where the compositor frames X windows itself, not in X frames.
     int WindowsManaged() override;
+    // The compositor killed, and its Xwayland with it; this process's own connection to Xwayland
+    // closed first (Xlib would end the process).
+    bool KillServer() override;
 
 private:
     // The session's environment as the compositor gave it to its session program.

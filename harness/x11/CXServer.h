@@ -49,6 +49,8 @@ public:
     const std::string& Folder() const { return folder; }
     // The end of each log in the folder (Xvfb's, the window manager's ...), for an error message.
     std::string Logs() const;
+    // Ends Xvfb at once, as a crash does; its clients lose their connection.
+    bool Kill() { return server.Kill(); }
     // Xvfb's process id.
     pid_t ServerPid() const { return server.Pid(); }
     // DISPLAY, XAUTHORITY and the session bus, where there is one: the environment of a client.

@@ -51,6 +51,12 @@ bool CXSession::ReadPixel(int left, int top, std::uint32_t& rgb)
     return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
 }
 
+bool CXSession::KillServer()
+{
+    x.Disconnect();
+    return server.Kill();
+}
+
 void CXSession::RequestClose()
 {
     if (const XWindowId window = x.windows.Current(); window != 0) {

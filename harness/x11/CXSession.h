@@ -58,6 +58,9 @@ public:
     void RequestClose() override;
     bool WindowClass(std::string& name) override { return x.windows.Class(name); }
     int WindowsManaged() override { return x.windowManager.WindowsManaged(); }
+    // Xvfb killed, this process's own connection closed first (Xlib would end the process).
+    bool KillServer() override;
+    std::string Logs() const override { return server.Logs(); }
 
 private:
     CXServer server;

@@ -66,8 +66,15 @@ install_missing() {
 # the command runs without its descriptor: a daemon that a package starts keeps no lock.
 apt_lock=/tmp/mandelbrot-apt.lock
 with_apt_lock() {
-    local fd status=0
-    hold_lock "$apt_lock" "waiting for another stage's apt-get to end"
+    with_lock "$apt_lock" "waiting for another stage's apt-get to end" "$@"
+}
+
+# with_lock FILE WAITING COMMAND...: the command, run while holding the lock on FILE (hold_lock),
+# without its descriptor: a daemon it starts (a Wine server, a package's service) keeps no lock.
+with_lock() {
+    local file="$1" waiting="$2" fd status=0
+    shift 2
+    hold_lock "$file" "$waiting"
     fd="$held_lock"
     "$@" {fd}<&- || status=$?
     exec {fd}<&-

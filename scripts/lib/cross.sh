@@ -139,8 +139,39 @@ run_cross() {
         local -x QEMU_LD_PREFIX
         QEMU_LD_PREFIX="$(cross_sysroot "$arch")"
     fi
-    xvfb-run --auto-servernum --server-args='-screen 0 1024x768x24 -nolisten tcp' \
-        ctest --test-dir "$build" --output-on-failure
+    with_private_xvfb ctest --test-dir "$build" --output-on-failure
     run_platform_test "$arch" "MANDELBROT_${arch^^}_EXE" "$build/mandelbrot"
     echo "$arch stage: $((SECONDS - stage_started)) s"
+}
+
+# with_private_xvfb COMMAND...: the command as a client of an Xvfb of its own (1024 x 768, 24 bits)
+# that admits only the holders of a random cookie; Xvfb picks a free display number itself
+# (-displayfd), so that two stages starting at once never take the same. Ended afterwards.
+with_private_xvfb() {
+    local dir cookie pid number="" status=0
+    dir="$(mktemp -d)"
+    cookie="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    # The server takes the cookie of every entry, whatever display it names.
+    xauth -q -f "$dir/server" add :0 . "$cookie"
+    Xvfb -displayfd 3 -auth "$dir/server" -screen 0 1024x768x24 -nolisten tcp \
+        3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 600); do
+        number="$(head -n 1 "$dir/display")"
+        [ -z "$number" ] && kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$number" ]; then
+        echo "Xvfb did not start:" >&2
+        cat "$dir/xvfb.log" >&2
+        kill "$pid" 2>/dev/null || true
+        rm -rf "$dir"
+        return 1
+    fi
+    xauth -q -f "$dir/client" add ":$number" . "$cookie"
+    DISPLAY=":$number" XAUTHORITY="$dir/client" "$@" || status=$?
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$dir"
+    return "$status"
 }

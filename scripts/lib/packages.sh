@@ -343,7 +343,7 @@ run_package() {
     step "package: .deb for amd64 ${package_cross_archs[*]} (built on Debian" \
         "${generation_suite[$package_build_generation]}) and the Windows zip; reproducible," \
         "checked, installed and removed"
-    ensure_mingw_sdl2
+    ensure_windows_cache
     # Every time stamp comes from the last commit, as it does wherever SOURCE_DATE_EPOCH is unset.
     unset SOURCE_DATE_EPOCH
     rm -rf "$out/package-files"

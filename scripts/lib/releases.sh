@@ -47,14 +47,15 @@ find_sdl_archive() {
 # ensure_sdl_release VERSION ARCHIVE SHA256: the release built from its archive and installed in
 # its prefix, once for each archive; one stage at a time builds it.
 ensure_sdl_release() {
-    local prefix lock status=0
+    local prefix
     prefix="$(sdl_release_prefix "$1")"
     mkdir -p "$(dirname "$prefix")"
-    hold_lock "$prefix.lock" "waiting for SDL $1's build, which another stage is making"
-    lock="$held_lock"
-    [ -f "$prefix/built-from-$3" ] || build_sdl_release "$@" "$prefix" || status=$?
-    exec {lock}>&-
-    return "$status"
+    with_lock "$prefix.lock" "waiting for SDL $1's build, which another stage is making" \
+        build_sdl_release_once "$@" "$prefix"
+}
+
+build_sdl_release_once() { # VERSION ARCHIVE SHA256 PREFIX
+    [ -f "$4/built-from-$3" ] || build_sdl_release "$@"
 }
 
 # build_sdl_release VERSION ARCHIVE SHA256 PREFIX: SDL's own build of the release, with its

@@ -46,11 +46,30 @@ ensure_mingw_sdl2() {
     echo "SDL2 for MinGW-w64 built in $((SECONDS - started)) s"
 }
 
-# The cache's own Wine prefix, for this script and the programs it starts: made once, no debug
-# output, no offer to install Mono or Gecko.
+# ensure_windows_cache: SDL2 and GoogleTest for MinGW-w64 and a Wine prefix, made once in the
+# cache by one stage at a time (a second stage would build into a half-unpacked tree).
+ensure_windows_cache() {
+    mkdir -p "$windows_cache"
+    with_lock "$windows_cache.lock" \
+        "waiting for the MinGW-w64 libraries and the Wine prefix, which another stage is making" \
+        make_windows_cache
+}
+
+make_windows_cache() {
+    ensure_mingw_sdl2 && ensure_cross_gtest "$windows_toolchain" "$windows_cache/gtest" &&
+        WINEPREFIX="$windows_cache/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+            ensure_wine_prefix
+}
+
+# A copy of the cache's Wine prefix in the clone's build-wine, for this script and the programs it
+# starts: no debug output, no offer to install Mono or Gecko. A prefix has one Wine server, which
+# the tests end after each program; another clone's stage has a prefix (and a server) of its own.
 use_wine_prefix() {
-    export WINEPREFIX="$windows_cache/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    ensure_wine_prefix
+    local prefix="$root/build-wine/prefix"
+    rm -rf "$prefix"
+    mkdir -p "$(dirname "$prefix")"
+    cp -a "$windows_cache/wineprefix" "$prefix"
+    export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
 # A Wine prefix at $WINEPREFIX, made once (Wine would make it on first use, silently).
@@ -103,8 +122,7 @@ check_windows_resources() {
 run_windows() {
     step "windows: MinGW-w64 cross build; the arithmetic tests and the program under Wine"
     local stage_started=$SECONDS
-    ensure_mingw_sdl2
-    ensure_cross_gtest "$windows_toolchain" "$windows_cache/gtest"
+    ensure_windows_cache
     local build="$root/build-windows"
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \

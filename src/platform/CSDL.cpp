@@ -7,6 +7,7 @@
 #include "platform/CSignalsEndProcess.h"
 #include "platform/CStartChecks.h"
 #include "platform/CStdoutToStderr.h"
+#include "platform/CXDisplayWatch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,7 @@ SDL_Window* CSDL::CreateWindowIfAble(const char* title, std::int32_t x, std::int
     SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (window != nullptr) {
         CDisplayWatch::Watch(window, [] { Error("CSDL::PollEvent"); });
+        CXDisplayWatch::Watch(window, [] { Error("CSDL::PollEvent"); });
     }
     return window;
 }
