@@ -191,10 +191,14 @@ TEST(Headless, FullPassSavesTheExactPicture)
 #endif
     ASSERT_TRUE(runner.Start(command, options));
     // However long the pass takes on a busy machine, the runner must go on: it reports the rows
-    // done every 5 s while they grow, then a line a repaint trial.
+    // done every 5 s while they grow, then a line a repaint trial. And it ends: the pass takes 4-12
+    // minutes on a quiet machine and has taken 47 on two busy cores; within 55 (below CTest's
+    // hour) it must be done.
     constexpr auto kStall = std::chrono::minutes(5);
+    constexpr auto kPassWithin = std::chrono::minutes(55);
     std::size_t reported = 0;
-    auto grew = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    auto grew = started;
     std::optional<int> status;
     while (!(status = runner.Wait(std::chrono::seconds(1)))) {
         const auto now = std::chrono::steady_clock::now();
@@ -204,6 +208,8 @@ TEST(Headless, FullPassSavesTheExactPicture)
         }
         ASSERT_TRUE(now - grew < kStall) << "the runner reported nothing new for 5 minutes:\n"
                                          << runner.Output();
+        ASSERT_TRUE(now - started < kPassWithin) << "the run did not end within 55 minutes:\n"
+                                                 << runner.Output();
     }
     EXPECT_EQ(*status, 0) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();
     EXPECT_NE(runner.Output().find("mandelbrot exited with status 0"), std::string::npos)
