@@ -57,8 +57,14 @@ cross_sysroot() { echo "$cross_cache/sysroot-$1"; }
 # ensure_sysroot ARCH: the cross libraries with everything they depend on, for ARCH alone, fetched
 # by an apt of its own (its own state, no other architecture, Debian's archive without the
 # security suite) and unpacked with dpkg-deb into the sysroot; the system's dpkg is not touched.
-# Kept in the cache; made again when the list of libraries changes.
+# Kept in the cache; made again when the list of libraries changes; by one stage at a time.
 ensure_sysroot() {
+    mkdir -p "$cross_cache"
+    with_lock "$cross_cache/sysroot-$1.lock" "waiting for the $1 sysroot, which another stage is making" \
+        make_sysroot "$1"
+}
+
+make_sysroot() {
     local arch="$1" sysroot
     sysroot="$(cross_sysroot "$arch")"
     # The list names the layout too, so that a sysroot unpacked before it was merged is made again.
