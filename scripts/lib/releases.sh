@@ -10,10 +10,12 @@ sdl_release_records=(
     "2.0.20 SDL2-2.0.20.tar.gz efa76ec546bb924c0b65c52d2c538a29370c064a885770c91a1df94a498cb834 Ubuntu_22.04_LTS_and_Linux_Mint_21"
     "2.30.0 SDL2-2.30.0.tar.gz 182875a7056f80571492ae1b8760ca7850f55dd7266c8ba444a0fff3be70b8fc Ubuntu_24.04_LTS_and_Linux_Mint_22"
 )
-# Where the archives are: MANDELBROT_SDL_ARCHIVES if set, else the shared folder beside the
-# project's; an archive found once is kept in the cache too.
-sdl_archives="${MANDELBROT_SDL_ARCHIVES:-$root/../shared/sdl}"
+# Where the archives are looked for, in turn: the folder MANDELBROT_SDL_ARCHIVES names, if set,
+# the shared folder beside the project's, and the cache, where an archive found once is kept.
+sdl_archives="$root/../shared/sdl"
 sdl_archive_cache="$cache_root/mandelbrot-testing/sdl-archives"
+sdl_archive_folders=(${MANDELBROT_SDL_ARCHIVES:+"$MANDELBROT_SDL_ARCHIVES"} "$sdl_archives"
+    "$sdl_archive_cache")
 # What SDL's video drivers build against (X11 and its extensions, Wayland, libdecor, EGL and
 # OpenGL), besides the build's own packages.
 sdl_release_build_packages=(libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
@@ -28,8 +30,9 @@ sdl_release_prefix() {
 # find_sdl_archive NAME SHA256: the archive's path, from the shared folder or the cache, its
 # checksum checked; where it is in neither, says what to put where.
 find_sdl_archive() {
-    local name="$1" sum="$2" path
-    for path in "$sdl_archives/$name" "$sdl_archive_cache/$name"; do
+    local name="$1" sum="$2" folder path
+    for folder in "${sdl_archive_folders[@]}"; do
+        path="$folder/$name"
         if [ -f "$path" ] && [ "$(sha256sum <"$path" | cut -d' ' -f1)" = "$sum" ]; then
             if [ "$path" != "$sdl_archive_cache/$name" ]; then
                 mkdir -p "$sdl_archive_cache"
@@ -39,7 +42,7 @@ find_sdl_archive() {
             return 0
         fi
     done
-    echo "no $name with SHA-256 $sum in $sdl_archives or $sdl_archive_cache: put the release's" \
+    echo "no $name with SHA-256 $sum in ${sdl_archive_folders[*]}: put the release's" \
         "source archive there (or name its folder in MANDELBROT_SDL_ARCHIVES)" >&2
     return 1
 }
