@@ -38,7 +38,7 @@ void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
     ASSERT_TRUE(x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program))
         << "no window titled \"Mandelbrot\"; output: " << program.Output()
         << "\nstandard error: " << program.Errors() << "\n"
-        << program.Activity() << x.Server().Logs();
+        << program.Activity() << x.Logs();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!RowComplete(x, rows - 1)) {
         ASSERT_TRUE(program.Running()) << "the program ended early";

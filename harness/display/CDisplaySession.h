@@ -45,9 +45,10 @@ public:
     virtual bool WindowClass(std::string& name) = 0;
     // Ends the display server at once, as a crash does (SIGKILL); false where the session cannot.
     virtual bool KillServer() { return false; }
-    // The end of the display's logs (its server's, its window manager's ...), for a failure
-    // message; "" where the session keeps none.
-    virtual std::string Logs() const { return ""; }
+    // For a failure message: the display's state where the session can tell it (on X, the
+    // windows with the followed title and whether the window manager still runs) and the end of
+    // its logs (its server's, its window manager's ...); "" where the session keeps none.
+    virtual std::string Logs() { return ""; }
     // What a user does who docks a laptop or plugs in a screen while the window is shown, each
     // step done by the compositor before the next: the output's scale set to 2 and back to 1, a
     // second output plugged in and the window moved there, the first output switched off and on

@@ -46,7 +46,7 @@ public:
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
     // Xvfb's and the compositor's (both are kept in the X display's folder).
-    std::string Logs() const override { return x.Logs(); }
+    std::string Logs() override { return x.Logs(); }
 
 private:
     // Finds the window as the entry says, and keeps its place.

@@ -153,6 +153,20 @@ std::string CXServer::Logs() const
     return text;
 }
 
+std::string CXServer::ClientsState()
+{
+    const auto state = [](CProcess& process) {
+        if (process.Pid() <= 0) {
+            return std::string("not started");
+        }
+        if (process.Running()) {
+            return std::string("running");
+        }
+        return "ended with status " + std::to_string(process.Status().value_or(-1));
+    };
+    return "Xvfb: " + state(server) + "; window manager: " + state(windowManager) + "\n";
+}
+
 std::vector<std::pair<std::string, std::string>> CXServer::ClientEnvironment() const
 {
     std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", displayName},

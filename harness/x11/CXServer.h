@@ -49,6 +49,8 @@ public:
     const std::string& Folder() const { return folder; }
     // The end of each log in the folder (Xvfb's, the window manager's ...), for an error message.
     std::string Logs() const;
+    // Whether Xvfb and the window manager still run (or how they ended), for an error message.
+    std::string ClientsState();
     // Ends Xvfb at once, as a crash does; its clients lose their connection.
     bool Kill() { return server.Kill(); }
     // Xvfb's process id.

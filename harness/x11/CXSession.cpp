@@ -51,6 +51,11 @@ bool CXSession::ReadPixel(int left, int top, std::uint32_t& rgb)
     return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
 }
 
+std::string CXSession::Logs()
+{
+    return x.windows.Describe() + server.ClientsState() + server.Logs();
+}
+
 bool CXSession::KillServer()
 {
     x.Disconnect();

@@ -60,7 +60,7 @@ public:
     int WindowsManaged() override { return x.windowManager.WindowsManaged(); }
     // Xvfb killed, this process's own connection closed first (Xlib would end the process).
     bool KillServer() override;
-    std::string Logs() const override { return server.Logs(); }
+    std::string Logs() override;
 
 private:
     CXServer server;

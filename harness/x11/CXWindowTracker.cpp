@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <sstream>
 #include <vector>
 
 bool CXWindowTracker::Follow(const std::string& windowTitle, std::chrono::milliseconds timeout,
@@ -99,6 +101,52 @@ XWindowId CXWindowTracker::FindBelow(XWindowId top)
         }
     }
     return found;
+}
+
+std::string CXWindowTracker::Describe()
+{
+    Display* d = x.Get();
+    if (d == nullptr) {
+        return "no connection to the display\n";
+    }
+    std::ostringstream out;
+    out << "windows titled \"" << title << "\":";
+    int count = 0;
+    std::vector<Window> pending{x.Root()};
+    while (!pending.empty()) {
+        const Window current = pending.back();
+        pending.pop_back();
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int number = 0;
+        if (XQueryTree(d, current, &root, &parent, &children, &number) == 0) {
+            continue;
+        }
+        pending.insert(pending.end(), children, children + number);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        char* name = nullptr;
+        if (current == x.Root() || XFetchName(d, current, &name) == 0 || name == nullptr) {
+            continue;
+        }
+        const bool match = title == name;
+        XFree(name);
+        XWindowAttributes attributes;
+        if (!match || XGetWindowAttributes(d, current, &attributes) == 0) {
+            continue;
+        }
+        static const char* const kMapStates[] = {"unmapped", "unviewable", "viewable"};
+        out << " 0x" << std::hex << current << std::dec << " "
+            << kMapStates[std::clamp(attributes.map_state, 0, 2)] << ", " << attributes.width
+            << " x " << attributes.height << ", "
+            << (parent == x.Root() ? "a child of the root" : "in a frame")
+            << (IsShown(current) ? ", shown" : "") << ";";
+        ++count;
+    }
+    out << (count == 0 ? " none" : "") << "\n";
+    return out.str();
 }
 
 bool CXWindowTracker::IsShown(XWindowId window)

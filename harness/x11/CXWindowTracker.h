@@ -28,6 +28,9 @@ public:
     // The class of the followed window's WM_CLASS.
     bool Class(std::string& name);
     const std::string& Title() const { return title; }
+    // Every window with the followed title, shown or not, with its map state, parent and WM_STATE,
+    // for a failure message: whether the window was made at all, and whether it was mapped.
+    std::string Describe();
 
     // Whether window is viewable and not minimized (a compositing window manager keeps a
     // minimized window mapped; its WM_STATE tells).
