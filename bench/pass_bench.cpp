@@ -114,7 +114,7 @@ public:
             return;
         }
         sample.firstPixelS = Now() - started;
-        sample.windowsOpened = display->WindowsManaged();
+        sample.windowsOpened = display->WindowsManaged(process.Pid());
         if (startOnly) {
             sample.closeMs = Close();
             return;

@@ -529,7 +529,6 @@ TEST_P(OtherPlatform, FailedInitPrintsItsLineOnStdoutAndExitsWithOne)
 TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
 {
     const Platform& platform = GetParam();
-    const int managedBefore = session->WindowsManaged();
     CProcess program;
     ASSERT_TRUE(Launch(program, {}));
     ASSERT_TRUE(WindowAppears(program));
@@ -570,9 +569,10 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
 
     // The window opened once: SDL did not replace it when it set up its renderer, so the desktop
     // did not show it open twice. (Seen on X, where the window manager frames each new window.)
-    if (managedBefore >= 0) {
-        EXPECT_EQ(session->WindowsManaged() - managedBefore, 1)
-            << "windows the window manager took on";
+    std::string framed;
+    const int managed = session->WindowsManaged(program.Pid(), &framed);
+    if (managed >= 0) {
+        EXPECT_EQ(managed, 1) << "the program's windows the window manager took on: " << framed;
     }
 
     const WindowManager* entry = FindWindowManager(platform.windowManager);

@@ -59,8 +59,9 @@ public:
         error = "this display cannot change its outputs";
         return false;
     }
-    // How many top-level windows the window manager has taken on (put into a frame of its own)
-    // since the session started: a window opened twice counts twice. -1 where the session cannot
-    // tell (Wayland).
-    virtual int WindowsManaged() { return -1; }
+    // How many top-level windows of the process owner the window manager has taken on (put into a
+    // frame of its own) since the session started: a window opened twice counts twice; the window
+    // manager's own (a task bar, a panel) do not count. -1 where the session cannot tell
+    // (Wayland). Where listing is given, it gets every window counted or not, for a message.
+    virtual int WindowsManaged(pid_t /*owner*/, std::string* /*listing*/ = nullptr) { return -1; }
 };

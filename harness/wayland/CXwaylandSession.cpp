@@ -95,9 +95,9 @@ void CXwaylandSession::Stop()
     RemovePrivateFolder(runtimeDir);
 }
 
-int CXwaylandSession::WindowsManaged()
+int CXwaylandSession::WindowsManaged(pid_t owner, std::string* listing)
 {
-    return framesXWindows ? x.windowManager.WindowsManaged() : -1;
+    return framesXWindows ? x.windowManager.WindowsManaged(owner, listing) : -1;
 }
 
 bool CXwaylandSession::KillServer()

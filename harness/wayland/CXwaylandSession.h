@@ -39,7 +39,7 @@ public:
     void RequestClose() override;
     bool WindowClass(std::string& name) override { return x.windows.Class(name); }
     // -1 where the compositor frames X windows itself, not in X frames.
-    int WindowsManaged() override;
+    int WindowsManaged(pid_t owner, std::string* listing = nullptr) override;
     // The compositor killed, and its Xwayland with it; this process's own connection to Xwayland
     // closed first (Xlib would end the process).
     bool KillServer() override;

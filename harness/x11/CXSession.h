@@ -57,7 +57,10 @@ public:
     // The window manager's close (_NET_CLOSE_WINDOW), as its close button asks for it.
     void RequestClose() override;
     bool WindowClass(std::string& name) override { return x.windows.Class(name); }
-    int WindowsManaged() override { return x.windowManager.WindowsManaged(); }
+    int WindowsManaged(pid_t owner, std::string* listing = nullptr) override
+    {
+        return x.windowManager.WindowsManaged(owner, listing);
+    }
     // Xvfb killed, this process's own connection closed first (Xlib would end the process).
     bool KillServer() override;
     std::string Logs() override;

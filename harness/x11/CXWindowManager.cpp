@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sstream>
 #include <string>
 
 bool CXWindowManager::Runs()
@@ -32,7 +33,7 @@ bool CXWindowManager::Composites()
     return XGetSelectionOwner(d, selection) != None;
 }
 
-int CXWindowManager::WindowsManaged()
+int CXWindowManager::WindowsManaged(pid_t owner, std::string* listing)
 {
     // A window manager takes a window on by reparenting it from the root into its frame. A
     // compositing one also moves its own output window into the Composite overlay window, which
@@ -50,10 +51,61 @@ int CXWindowManager::WindowsManaged()
         if (XGetWindowAttributes(d, event.xreparent.parent, &parent) == 0 ||
             parent.override_redirect == False || parent.width != screen.width ||
             parent.height != screen.height) {
-            ++managed;
+            framed.push_back(event.xreparent.window);
         }
     }
+    int managed = 0;
+    std::ostringstream out;
+    for (const XWindowId window : framed) {
+        XWindowAttributes attributes;
+        const bool gone = XGetWindowAttributes(d, window, &attributes) == 0;
+        const long pid = gone ? 0 : Cardinal(window, "_NET_WM_PID");
+        const bool counted = gone || pid == owner;
+        managed += counted ? 1 : 0;
+        out << "0x" << std::hex << window << std::dec;
+        if (gone) {
+            out << " (gone)";
+        } else {
+            char* name = nullptr;
+            XClassHint hint{};
+            const bool named = XFetchName(d, window, &name) != 0 && name != nullptr;
+            out << " \"" << (named ? name : "") << "\"";
+            if (named) {
+                XFree(name);
+            }
+            if (XGetClassHint(d, window, &hint) != 0) {
+                out << " class " << (hint.res_class != nullptr ? hint.res_class : "");
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+            out << " process " << pid;
+        }
+        out << (counted ? ", counted" : ", not the program's") << "; ";
+    }
+    if (listing != nullptr) {
+        *listing = framed.empty() ? "no window framed" : out.str();
+    }
     return managed;
+}
+
+long CXWindowManager::Cardinal(XWindowId window, const char* property)
+{
+    Display* d = x.Get();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long value = 0;
+    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        format == 32 && count == 1) {
+        value = reinterpret_cast<const long*>(data)[0];
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return value;
 }
 
 void CXWindowManager::Close(XWindowId window)

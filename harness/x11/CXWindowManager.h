@@ -5,7 +5,11 @@
 
 #include "CXConnection.h"
 
+#include <sys/types.h>
+
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 class CXWindowManager {
 public:
@@ -15,10 +19,13 @@ public:
     bool Runs();
     // Whether a compositing manager runs (it owns the selection _NET_WM_CM_S<screen>).
     bool Composites();
-    // Top-level windows the window manager put into a frame since the connection was opened (or
-    // Reset was called).
-    int WindowsManaged();
-    void Reset() { managed = 0; }
+    // Top-level windows of the process owner (by their _NET_WM_PID) that the window manager put
+    // into a frame since the connection was opened (or Reset was called); a framed window gone
+    // since counts too (its owner replaced it). The window manager's own windows (a task bar, a
+    // panel) and other clients' are not counted. Where listing is given, it gets every framed
+    // window: its title, class and process, and whether it was counted.
+    int WindowsManaged(pid_t owner, std::string* listing = nullptr);
+    void Reset() { framed.clear(); }
 
     // Asks it to close window, as its close button does (_NET_CLOSE_WINDOW, from a user's tool).
     void Close(XWindowId window);
@@ -32,9 +39,11 @@ public:
     void Move(XWindowId window, int left, int top);
 
 private:
+    // The first value of a 32-bit CARDINAL property of window, or 0.
+    long Cardinal(XWindowId window, const char* property);
     // A client message about window to the window manager, with up to five values.
     void Send(XWindowId window, const char* message, std::initializer_list<long> data);
 
     CXConnection& x;
-    int managed = 0;
+    std::vector<XWindowId> framed; // in the order they were framed
 };
