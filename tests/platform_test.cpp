@@ -226,6 +226,8 @@ const std::vector<Platform> kPlatforms = {
     Desktop("CinnamonX11", "muffin"),
     Desktop("XfceX11", "xfwm4"),
     Desktop("MateX11", "marco"),
+    // IceWM with its task bar, as its users run it.
+    Desktop("IceWmX11", "icewm"),
     // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
     // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
     // screen cannot be read through rootless Xwayland: the pixels are the window's own.

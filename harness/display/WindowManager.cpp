@@ -148,6 +148,9 @@ const std::vector<WindowManager>& WindowManagers()
         // A tiling window manager; it floats a window of fixed size, as the program's is. With no
         // configuration it starts no bar, a window it would frame too.
         Entry("i3", {"i3", "-c", "/dev/null"}, {"i3-wm"}).NoSessionBus().DoesNotComposite(),
+        // IceWM as its users run it, with its task bar, a window it frames too, a little after it
+        // has announced itself.
+        Entry("icewm", {"icewm"}, {"icewm"}).NoSessionBus().DoesNotComposite(),
         // The window managers of GNOME, KDE, Cinnamon (Linux Mint), Xfce and MATE on X11, each
         // its desktop's compositing manager too. muffin and marco abort at start without their
         // settings daemons' schemas. muffin 6.6 starts as a Wayland compositor unless the session
