@@ -226,8 +226,12 @@ const std::vector<Platform> kPlatforms = {
     Desktop("CinnamonX11", "muffin"),
     Desktop("XfceX11", "xfwm4"),
     Desktop("MateX11", "marco"),
-    // IceWM with its task bar, as its users run it.
+    // Desktops with their panels, as their users run them: IceWM with its task bar, Xfce with
+    // xfce4-panel, MATE with mate-panel, and LXDE (openbox with lxpanel, Raspberry Pi OS Legacy's).
     Desktop("IceWmX11", "icewm"),
+    Desktop("XfcePanelX11", "xfwm4-panel"),
+    Desktop("MatePanelX11", "marco-panel"),
+    Desktop("LxdeX11", "lxde"),
     // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
     // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
     // screen cannot be read through rootless Xwayland: the pixels are the window's own.

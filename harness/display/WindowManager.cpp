@@ -163,6 +163,15 @@ const std::vector<WindowManager>& WindowManagers()
         Entry("xfwm4", {"xfwm4", "--replace", "--compositor=on"}, {"xfwm4"}),
         Entry("marco", {"marco", "--replace", "--sm-disable", "--composite"},
               {"marco", "mate-settings-daemon-common"}),
+        // Xfce, MATE and LXDE (Raspberry Pi OS Legacy's desktop) as their users run them: the
+        // window manager with the desktop's panel beside it, which it frames or docks.
+        Entry("xfwm4-panel", {"sh", "-c", "xfce4-panel & exec xfwm4 --replace --compositor=on"},
+              {"xfwm4", "xfce4-panel"}),
+        Entry("marco-panel",
+              {"sh", "-c", "mate-panel & exec marco --replace --sm-disable --composite"},
+              {"marco", "mate-settings-daemon-common", "mate-panel"}),
+        Entry("lxde", {"sh", "-c", "lxpanel & exec openbox --sm-disable"}, {"openbox", "lxpanel"})
+            .DoesNotComposite(),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
         Entry("mutter-xwayland",
               {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768",
