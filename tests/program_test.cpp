@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -268,4 +269,36 @@ TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
         << "a client without the cookie was let in";
     EXPECT_TRUE(CXConnection::CanConnect(x.DisplayName(), x.AuthorityFile()))
         << "a client with the cookie was refused";
+}
+
+// A window mapped the moment the session has started its window manager is mapped at once, as SDL
+// waits for it to be (its window would never appear otherwise). openbox announces itself before it
+// has started whole, and a window mapped in between stayed unmapped until some other event reached
+// openbox: every such window stayed unmapped, when the session waited for the announcement only.
+TEST(PrivateDisplay, WindowMappedAtOnceAfterTheWindowManagerStartsIsMapped)
+{
+    for (int run = 0; run < 5; ++run) {
+        CXSession x;
+        std::string error;
+        ASSERT_TRUE(x.Start("openbox", error)) << error;
+        CXConnection client;
+        ASSERT_TRUE(client.Open(x.DisplayName(), x.AuthorityFile(), error)) << error;
+        Display* d = client.Get();
+        const Window window = XCreateSimpleWindow(d, client.Root(), 0, 0, 100, 100, 0, 0, 0);
+        XSelectInput(d, window, StructureNotifyMask);
+        XMapWindow(d, window);
+        XFlush(d);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool mapped = false;
+        while (!mapped && std::chrono::steady_clock::now() < deadline) {
+            while (!mapped && XPending(d) > 0) {
+                XEvent event;
+                XNextEvent(d, &event);
+                mapped = event.type == MapNotify;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(mapped) << "run " << run << ": the window was not mapped within 5 s\n"
+                            << x.Logs();
+    }
 }

@@ -142,7 +142,11 @@ const std::vector<WindowManager>& WindowManagers()
     static const std::vector<WindowManager> kWindowManagers = {
         // A bare X server, and openbox: neither composites nor needs a session bus.
         Entry("none", {}, {}).NoSessionBus().DoesNotComposite(),
-        Entry("openbox", {"openbox", "--sm-disable"}, {"openbox"})
+        // openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it has started whole, and a
+        // window mapped in between stays unmapped until some other event reaches it (openbox 3.6
+        // reads the map request into a queue of its own that its main loop does not look at
+        // first), while SDL waits for the map: its --startup command, run once it runs, tells.
+        Entry("openbox", {"openbox", "--sm-disable", "--startup", "touch {ready}"}, {"openbox"})
             .NoSessionBus()
             .DoesNotComposite(),
         // A tiling window manager; it floats a window of fixed size, as the program's is. With no
@@ -170,7 +174,8 @@ const std::vector<WindowManager>& WindowManagers()
         Entry("marco-panel",
               {"sh", "-c", "mate-panel & exec marco --replace --sm-disable --composite"},
               {"marco", "mate-settings-daemon-common", "mate-panel"}),
-        Entry("lxde", {"sh", "-c", "lxpanel & exec openbox --sm-disable"}, {"openbox", "lxpanel"})
+        Entry("lxde", {"sh", "-c", "lxpanel & exec openbox --sm-disable --startup 'touch {ready}'"},
+              {"openbox", "lxpanel"})
             .DoesNotComposite(),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
         Entry("mutter-xwayland",

@@ -47,8 +47,10 @@ enum class FindBy {
 struct WindowManager {
     const char* name; // as tests and the runner's --window-manager name it
     // The command line; {socket} (the Wayland socket's name), {session} (the program a compositor
-    // runs as its session), {display} (the X display a compositor nests in) and {config} (sway's
-    // configuration file) are filled in at start, as words or within them (--socket={socket}).
+    // runs as its session), {display} (the X display a compositor nests in), {config} (sway's
+    // configuration file) and {ready} (a file an X11 window manager makes once it has started
+    // whole, where it announces itself earlier; the session then waits for that file too) are
+    // filled in at start, as words or within them (--socket={socket}).
     std::vector<std::string> command;
     // Debian's packages it needs besides Xvfb (and D-Bus, for one with a session bus).
     std::vector<std::string> packages;

@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,8 +90,17 @@ bool CXServer::StartWindowManager(const WindowManager& entry, const std::functio
         return true; // a bare X server
     }
     std::vector<std::string> argv;
-    return CommandLine(entry, {{"display", displayName}}, folder, argv, error) &&
-           StartClient(entry.name, argv, entry.sessionBus, entry.env, windowManager, ready,
+    const std::string readyFile = folder + "/" + entry.name + ".ready";
+    const bool tellsReady =
+        std::any_of(entry.command.begin(), entry.command.end(), [](const std::string& word) {
+            return word.find("{ready}") != std::string::npos;
+        });
+    const auto started = [&] {
+        return ready() && (!tellsReady || std::filesystem::exists(readyFile));
+    };
+    return CommandLine(entry, {{"display", displayName}, {"ready", readyFile}}, folder, argv,
+                       error) &&
+           StartClient(entry.name, argv, entry.sessionBus, entry.env, windowManager, started,
                        std::chrono::seconds(60), error);
 }
 
@@ -129,7 +139,7 @@ bool CXServer::StartClient(const std::string& name, std::vector<std::string> arg
     options.err = CProcess::Stream::File;
     options.logPath = log;
     if (!process.Start(argv, options) ||
-        !WaitUntil(ready, timeout, &process, std::chrono::milliseconds(50))) {
+        !WaitUntil(ready, timeout, &process, std::chrono::milliseconds(5))) {
         error = name + " did not start (is it installed?)\n" + TailOfFile(log);
         return false;
     }
