@@ -207,7 +207,8 @@ Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
 
 const std::vector<Platform> kPlatforms = {
     Windows(),
-    // Emulated, a present takes 130-600 ms, so the qemu rows check the first 160 pixels: the
+    // Emulated, a present takes many times as long (docs/platforms.md, "Emulated CPUs"), so the
+    // qemu rows check the first 160 pixels: the
     // first row's colour changes at column 143, so they show both of its colours. (The picture's
     // arithmetic on each CPU is checked pixel by pixel without a window, and its colours through
     // SDL's read-back.)
@@ -278,12 +279,13 @@ const std::vector<Platform> kPlatforms = {
     Testing("TestingLabwc", "labwc", nullptr),
     Testing("TestingLabwcXwayland", "labwc-xwayland"),
     Testing("TestingLabwcClientDecorations", "labwc-client", nullptr),
-    // Debian 13, today's stable: the real SDL 2.32 (as Ubuntu 24.04 LTS, Linux Mint 22 and
-    // Raspberry Pi OS). X11 under openbox and the window managers of GNOME 48, KDE Plasma 6.3,
-    // Cinnamon, Xfce and MATE; Wayland under GNOME's and KDE's compositors as their sessions start
-    // them (with Xwayland, where SDL 2 opens an X window) and without Xwayland (nested in Xvfb),
-    // labwc with and without Xwayland and asking for client-side decorations, sway at output
-    // scale 1 and 2, and weston, with a desktop's libdecor plugin installed.
+    // Debian 13, today's stable: the real SDL 2.32 (as Raspberry Pi OS; Ubuntu 24.04 LTS and Linux
+    // Mint 22 ship 2.30.0, the sdl-releases stage's). X11 under openbox and the window managers of
+    // GNOME 48, KDE Plasma 6.3, Cinnamon, Xfce and MATE; Wayland under GNOME's and KDE's
+    // compositors as their sessions start them (with Xwayland, where SDL 2 opens an X window) and
+    // without Xwayland (nested in Xvfb), labwc with and without Xwayland and asking for client-side
+    // decorations, sway at output scale 1 and 2, and weston, with a desktop's libdecor plugin
+    // installed.
     Stable("StableOpenbox", "openbox"),
     Stable("StableGnomeX11", "mutter"),
     Stable("StableKdeX11", "kwin_x11"),
@@ -530,7 +532,7 @@ TEST_P(OtherPlatform, FailedInitPrintsItsLineOnStdoutAndExitsWithOne)
 }
 
 // The window appears and shows the picture's beginning, exact, and a close through the window
-// manager ends the program with status 0. A whole pass takes 20 minutes under Wine and days
+// manager ends the program with status 0. A whole pass takes 20 minutes under Wine and hours
 // under qemu, so the first pixels stand for it.
 TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
 {

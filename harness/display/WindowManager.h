@@ -1,6 +1,7 @@
 // The window managers and compositors the program is run under, as one table of data: how each is
 // started, what it needs installed, and what a test may expect of it. A new desktop is one entry
-// in kWindowManagers (WindowManager.cpp) and, for the platform test, one row there.
+// in kWindowManagers (WindowManager.cpp) and, for the platform test, one row in kPlatforms
+// (tests/platform_test.cpp).
 #pragma once
 
 #include <string>

@@ -19,7 +19,8 @@ public:
     CXwaylandSession() = default;
     ~CXwaylandSession() override;
 
-    // Starts the compositor with one 1024 x 768 output, on a session bus of its own, and connects
+    // Starts the compositor with one output (1024 x 768; labwc's headless one 1280 x 720), on a
+    // session bus of its own, and connects
     // to its Xwayland.
     bool Start(const WindowManager& windowManager, std::string& error);
     void Stop();

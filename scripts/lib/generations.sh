@@ -11,8 +11,8 @@ generation_records=(
     # Debian 11 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and Raspberry Pi OS
     # Legacy), the oldest SDL the program supports. D-Bus's daemon and its tools are one package.
     "oldoldstable suite=bullseye sdl=2.0.14 renames=dbus-daemon=dbus,dbus-bin=dbus"
-    # Debian 13 (as Ubuntu 24.04 LTS, Linux Mint 22, Raspberry Pi OS). Where SDL draws title bars
-    # through libdecor (2.0.16 and later), a desktop's libdecor plugin draws them.
+    # Debian 13 (SDL 2.32, as Raspberry Pi OS; Ubuntu 24.04 LTS ships 2.30.0). Where SDL draws
+    # title bars through libdecor (2.0.16 and later), a desktop's libdecor plugin draws them.
     "stable suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
     "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk"
