@@ -1,12 +1,20 @@
 # The builds the checks share and the platform rows (tests/platform_test.cpp): building a folder,
 # running a stage's rows, the window managers of a stage's rows and their packages.
 
-configure_and_build() { # COMPILER DIR [cmake args...]
+# configure_and_build COMPILER DIR [cmake args...]: DIR configured and built, by one check at a
+# time (the lanes' checks share build-test, and tidy the clang check's folder).
+configure_and_build() {
+    mkdir -p "$2"
+    with_lock "$2/.build.lock" "waiting for $(basename "$2"), which another check is building" \
+        configure_and_build_now "$@"
+}
+
+configure_and_build_now() { # COMPILER DIR [cmake args...]
     local compiler="$1" dir="$2"
     shift 2
     # The compiler is chosen when a build folder is first configured (CXX is read only then).
-    CXX="$compiler" cmake -S "$root" -B "$dir" -DMANDELBROT_TESTS=ON -DMANDELBROT_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
-    cmake --build "$dir" --parallel "$jobs"
+    CXX="$compiler" cmake -S "$root" -B "$dir" -DMANDELBROT_TESTS=ON -DMANDELBROT_WARNINGS_AS_ERRORS=ON "$@" >/dev/null &&
+        cmake --build "$dir" --parallel "$jobs"
 }
 
 # run_platform_test LABEL VARIABLE EXE: the program test of one platform (tests/platform_test.cpp),

@@ -82,13 +82,13 @@ with_lock() {
 }
 
 # hold_lock FILE WAITING: the lock on FILE taken and held from now on, its descriptor in held_lock;
-# where another stage holds it, WAITING is said and the lock waited for. The file is made where
+# where another stage holds it, WAITING (unless empty) is said and the lock waited for. The file is made where
 # missing, open to every user, and opened read-only, as any user may open a file another made.
 hold_lock() {
     [ -e "$1" ] || (umask 0 && : >>"$1") 2>/dev/null || true
     exec {held_lock}<"$1"
     if ! flock --nonblock "$held_lock"; then
-        echo "$2"
+        [ -z "$2" ] || echo "$2"
         flock "$held_lock"
     fi
 }

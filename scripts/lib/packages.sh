@@ -327,7 +327,7 @@ check_windows_zip() {
     (cd "$unpacked" && find . -type f | sort)
     exe="$(find "$unpacked" -name mandelbrot.exe)"
     check_windows_resources "$exe"
-    use_wine_prefix
+    use_wine_prefix package
     MANDELBROT_WINDOWS_EXE="$exe" "$root/build-test/tests/platform_test" \
         --gtest_filter='*FailedInit*/Windows' || status=$?
     wineserver -k 2>/dev/null || true

@@ -61,11 +61,12 @@ make_windows_cache() {
             ensure_wine_prefix
 }
 
-# A copy of the cache's Wine prefix in the clone's build-wine, for this script and the programs it
-# starts: no debug output, no offer to install Mono or Gecko. A prefix has one Wine server, which
-# the tests end after each program; another clone's stage has a prefix (and a server) of its own.
+# use_wine_prefix STAGE: a copy of the cache's Wine prefix in the clone's build-wine, for the stage
+# and the programs it starts: no debug output, no offer to install Mono or Gecko. A prefix has one
+# Wine server, which the tests end after each program; another stage (of this clone or another)
+# has a prefix, and a server, of its own.
 use_wine_prefix() {
-    local prefix="$root/build-wine/prefix"
+    local prefix="$root/build-wine/$1"
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
     cp -a "$windows_cache/wineprefix" "$prefix"
@@ -130,7 +131,7 @@ run_windows() {
         -DMANDELBROT_TESTS=ON -DMANDELBROT_WARNINGS_AS_ERRORS=ON | grep 'Mandelbrot arithmetic'
     cmake --build "$build" --parallel "$jobs"
     check_windows_resources "$build/mandelbrot.exe"
-    use_wine_prefix
+    use_wine_prefix windows
     ctest --test-dir "$build" --output-on-failure
     # The program itself, on the private display, driven by the Linux test build.
     local status=0
