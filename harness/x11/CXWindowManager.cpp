@@ -10,19 +10,8 @@
 
 bool CXWindowManager::Runs()
 {
-    Display* d = x.Get();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const int got =
-        XGetWindowProperty(d, x.Root(), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                           False, XA_WINDOW, &type, &format, &count, &after, &data);
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return got == Success && count == 1;
+    long window = 0;
+    return Property32(x.Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, window);
 }
 
 bool CXWindowManager::Composites()
@@ -59,7 +48,10 @@ int CXWindowManager::WindowsManaged(pid_t owner, std::string* listing)
     for (const XWindowId window : framed) {
         XWindowAttributes attributes;
         const bool gone = XGetWindowAttributes(d, window, &attributes) == 0;
-        const long pid = gone ? 0 : Cardinal(window, "_NET_WM_PID");
+        long pid = 0;
+        if (!gone) {
+            Property32(window, "_NET_WM_PID", XA_CARDINAL, pid);
+        }
         const bool counted = gone || pid == owner;
         managed += counted ? 1 : 0;
         out << "0x" << std::hex << window << std::dec;
@@ -88,24 +80,25 @@ int CXWindowManager::WindowsManaged(pid_t owner, std::string* listing)
     return managed;
 }
 
-long CXWindowManager::Cardinal(XWindowId window, const char* property)
+bool CXWindowManager::Property32(XWindowId window, const char* property, unsigned long type,
+                                 long& value)
 {
     Display* d = x.Get();
-    Atom type = None;
+    Atom got = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    long value = 0;
-    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        format == 32 && count == 1) {
+    const bool read = XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 1, False,
+                                         type, &got, &format, &count, &after, &data) == Success &&
+                      format == 32 && count == 1;
+    if (read) {
         value = reinterpret_cast<const long*>(data)[0];
     }
     if (data != nullptr) {
         XFree(data);
     }
-    return value;
+    return read;
 }
 
 void CXWindowManager::Close(XWindowId window)

@@ -39,8 +39,8 @@ public:
     void Move(XWindowId window, int left, int top);
 
 private:
-    // The first value of a 32-bit CARDINAL property of window, or 0.
-    long Cardinal(XWindowId window, const char* property);
+    // The first value of a 32-bit property of window, of that type (an Atom); false if it has none.
+    bool Property32(XWindowId window, const char* property, unsigned long type, long& value);
     // A client message about window to the window manager, with up to five values.
     void Send(XWindowId window, const char* message, std::initializer_list<long> data);
 
