@@ -302,3 +302,50 @@ TEST(PrivateDisplay, WindowMappedAtOnceAfterTheWindowManagerStartsIsMapped)
                             << x.Logs();
     }
 }
+
+#ifdef PRESENT_PER_ROW_LIBRARY
+// The X server going away while the program waits with the finished picture is a failure, as it
+// is mid-pass: the program's own line and status 1, not Xlib's. The pass is shown a row at a time
+// (a preloaded library lets only each row's last present through), so that the wait comes within
+// seconds.
+TEST(Program, LostXDisplayDuringTheWaitEndsWithItsLine)
+{
+    CXSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start("openbox", error)) << error;
+    CProcess program;
+    CProcess::Options options;
+    options.env = x.ClientEnvironment();
+    options.env.emplace_back("LD_PRELOAD", PRESENT_PER_ROW_LIBRARY);
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    ASSERT_TRUE(program.Start({kProgram}, options));
+    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program))
+        << "no window titled \"Mandelbrot\"; output: " << program.Output()
+        << "\nstandard error: " << program.Errors() << "\n"
+        << program.Activity() << x.Logs();
+    // The last pixel shows its colour once the whole picture is presented.
+    const CImage picture = ExpectedPicture();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    std::uint32_t rgb = 0;
+    while (!x.ReadPixel(639, 479, rgb) || rgb != picture.At(639, 479)) {
+        ASSERT_TRUE(program.Running()) << "the program ended early: " << program.Output();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the pass did not end in 3 minutes";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Well into the wait: a few of its turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.Running()) << "the program ended after the pass: " << program.Output();
+    ASSERT_TRUE(x.KillServer());
+    const auto status = program.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "the program did not end when its display went away";
+    EXPECT_EQ(*status, 1) << "stderr: " << program.Errors();
+    const std::string start =
+        "Error in CSDL::PollEvent : The connection to the X display was lost (";
+    const std::string& line = program.Output();
+    EXPECT_TRUE(line.rfind(start, 0) == 0 && line.size() > start.size() + 2 &&
+                line.compare(line.size() - 2, 2, ")\n") == 0 && line.find('\n') == line.size() - 1)
+        << "stdout: " << line << "\nstderr: " << program.Errors();
+}
+#endif
