@@ -34,7 +34,7 @@ cross_packages() {
 # packages.
 ensure_architecture() {
     if ! uses_sysroot "$1" && [ "$1" != "$(dpkg --print-architecture)" ] &&
-        ! dpkg --print-foreign-architectures | grep -qx "$1"; then
+        ! grep -qx "$1" <<<"$(dpkg --print-foreign-architectures)"; then
         with_apt_lock as_root dpkg --add-architecture "$1"
     fi
 }

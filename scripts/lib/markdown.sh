@@ -23,7 +23,7 @@ check_markdown_links() {
             if [ ! -e "$resolved" ]; then
                 echo "$file: the link to $target names no file" >&2
                 broken=1
-            elif [ -n "$anchor" ] && ! markdown_anchors "$resolved" | grep -qxF -- "$anchor"; then
+            elif [ -n "$anchor" ] && ! grep -qxF -- "$anchor" <<<"$(markdown_anchors "$resolved")"; then
                 echo "$file: the link to $target names no heading of $resolved" >&2
                 broken=1
             fi

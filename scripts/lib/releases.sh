@@ -108,12 +108,15 @@ run_sdl_releases() {
 
 # run_sdl_release VERSION PREFIX SHIPPED: the program built against the release and run with it.
 run_sdl_release() {
-    local build="$root/build-sdl-$1" status=0
+    local build="$root/build-sdl-$1" status=0 libraries
     step "sdl-releases: SDL $1 ($3), built from its source"
     configure_and_build g++ "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$2" \
         >/dev/null || return
-    echo "the program's SDL: $(ldd "$build/mandelbrot" | awk '/libSDL2/ { print $3 }')"
-    if ! ldd "$build/mandelbrot" | grep -qF "$2/lib"; then
+    # (Read whole first: grep -q ends at its first match, and under pipefail a writer still
+    # writing into the closed pipe makes the pipeline fail.)
+    libraries="$(ldd "$build/mandelbrot")"
+    echo "the program's SDL: $(awk '/libSDL2/ { print $3 }' <<<"$libraries")"
+    if ! grep -qF "$2/lib" <<<"$libraries"; then
         echo "the program was not linked against SDL $1" >&2
         return 1
     fi
