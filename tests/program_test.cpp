@@ -28,11 +28,13 @@ struct FailureCase {
     const char* text; // expected at the start of SDL's error text; "" for any
 };
 
-// Starts the program on x and waits until its window shows the first `rows` rows complete.
-void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
+// Starts the program on x, with extra in its environment, and waits until its window appears.
+void StartWithWindow(CXSession& x, CProcess& program,
+                     const std::vector<std::pair<std::string, std::string>>& extra = {})
 {
     CProcess::Options options;
     options.env = x.ClientEnvironment();
+    options.env.insert(options.env.end(), extra.begin(), extra.end());
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
     ASSERT_TRUE(program.Start({kProgram}, options));
@@ -40,6 +42,12 @@ void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
         << "no window titled \"Mandelbrot\"; output: " << program.Output()
         << "\nstandard error: " << program.Errors() << "\n"
         << program.Activity() << x.Logs();
+}
+
+// Starts the program on x and waits until its window shows the first `rows` rows complete.
+void StartAndDrawRows(CXSession& x, CProcess& program, int rows)
+{
+    StartWithWindow(x, program);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!RowComplete(x, rows - 1)) {
         ASSERT_TRUE(program.Running()) << "the program ended early";
@@ -314,16 +322,7 @@ TEST(Program, LostXDisplayDuringTheWaitEndsWithItsLine)
     std::string error;
     ASSERT_TRUE(x.Start("openbox", error)) << error;
     CProcess program;
-    CProcess::Options options;
-    options.env = x.ClientEnvironment();
-    options.env.emplace_back("LD_PRELOAD", PRESENT_PER_ROW_LIBRARY);
-    options.out = CProcess::Stream::Capture;
-    options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(program.Start({kProgram}, options));
-    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program))
-        << "no window titled \"Mandelbrot\"; output: " << program.Output()
-        << "\nstandard error: " << program.Errors() << "\n"
-        << program.Activity() << x.Logs();
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, program, {{"LD_PRELOAD", PRESENT_PER_ROW_LIBRARY}}));
     // The last pixel shows its colour once the whole picture is presented.
     const CImage picture = ExpectedPicture();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);

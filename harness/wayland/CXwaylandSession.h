@@ -20,8 +20,7 @@ public:
     ~CXwaylandSession() override;
 
     // Starts the compositor with one output (1024 x 768; labwc's headless one 1280 x 720), on a
-    // session bus of its own, and connects
-    // to its Xwayland.
+    // session bus of its own, and connects to its Xwayland.
     bool Start(const WindowManager& windowManager, std::string& error);
     void Stop();
 

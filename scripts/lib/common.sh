@@ -82,8 +82,9 @@ with_lock() {
 }
 
 # hold_lock FILE WAITING: the lock on FILE taken and held from now on, its descriptor in held_lock;
-# where another stage holds it, WAITING (unless empty) is said and the lock waited for. The file is made where
-# missing, open to every user, and opened read-only, as any user may open a file another made.
+# where another stage holds it, WAITING (unless empty) is said and the lock waited for. The file
+# is made where missing, open to every user, and opened read-only, as any user may open a file
+# another made.
 hold_lock() {
     [ -e "$1" ] || (umask 0 && : >>"$1") 2>/dev/null || true
     exec {held_lock}<"$1"
