@@ -51,14 +51,14 @@ struct Platform {
     int slowdown = 1;
     // Pixels, in reading order, that must be drawn before the frame is read back.
     std::size_t drawn = 2 * 640;
-    const char* desktopEntry = nullptr; // the entry the window must match, if any
+    // The desktop entry the window must match, where the program is installed with one (the
+    // Windows build and the emulated ones are not) and the display tells the window's class.
+    const char* desktopEntry = nullptr;
     // Names a root folder (a system installed in a chroot, where set) that the program runs in,
     // and that holds its desktop entry.
     std::string rootVariable;
     // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
     std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
-    // Whether its outputs are also changed under the program mid-pass (DisplayChanges).
-    bool changeOutputs = false;
 };
 
 // A pass that draws does not stall: natively, more of the picture is drawn at least once a minute,
@@ -70,15 +70,14 @@ constexpr std::chrono::minutes kDrawnWithin{5};
 constexpr std::chrono::seconds kLookEvery{1};
 
 // The native program on a desktop, run by the desktops stage: its window must match the desktop
-// entry, where the display shows what a dock would match it by.
-Platform Desktop(const char* name, const char* windowManager,
-                 const char* desktopEntry = DESKTOP_ENTRY)
+// entry, where the display tells what a dock would match it by (TellsWindowClass).
+Platform Desktop(const std::string& name, const char* windowManager)
 {
     Platform row;
     row.name = name;
     row.stage = "desktops";
     row.windowManager = windowManager;
-    row.desktopEntry = desktopEntry;
+    row.desktopEntry = DESKTOP_ENTRY;
     return row;
 }
 
@@ -86,7 +85,7 @@ Platform Desktop(const char* name, const char* windowManager,
 // finds the Wayland display by itself. The window's app_id must match the desktop entry. On a
 // scaled output the window must still be 640 x 480 in the desktop's units, and each of its pixels
 // an exact block of scale x scale device pixels (the session reads a block that is not as one).
-Platform Sway(const char* name, const char* windowManager)
+Platform Sway(const std::string& name, const char* windowManager)
 {
     Platform row = Desktop(name, windowManager);
     row.stage = "wayland";
@@ -94,48 +93,36 @@ Platform Sway(const char* name, const char* windowManager)
     return row;
 }
 
-// The same row, its outputs also changed under the program mid-pass.
-Platform WithOutputChanges(Platform row)
+// The native program on a distribution generation, run by its stage in a chroot of that Debian
+// suite (scripts/lib/generations.sh), with the suite's SDL 2 and desktops.
+Platform Generation(const char* stage, const std::string& name, const char* windowManager)
 {
-    row.changeOutputs = true;
-    return row;
-}
-
-// The native program on a distribution generation, run by its stage ("stable", "testing") in a
-// chroot of that Debian suite, with the suite's SDL 2 and desktops.
-Platform Generation(const char* stage, const char* name, const char* windowManager,
-                    const char* desktopEntry = DESKTOP_ENTRY)
-{
-    Platform row = Desktop(name, windowManager, desktopEntry);
+    Platform row = Desktop(name, windowManager);
     row.stage = stage;
     row.exeVariable = "MANDELBROT_GENERATION_EXE";
     return row;
 }
 
-Platform OldOldStable(const char* name, const char* windowManager,
-                      const char* desktopEntry = DESKTOP_ENTRY)
+Platform OldOldStable(const std::string& name, const char* windowManager)
 {
-    return Generation("oldoldstable", name, windowManager, desktopEntry);
+    return Generation("oldoldstable", name, windowManager);
 }
 
-Platform Stable(const char* name, const char* windowManager,
-                const char* desktopEntry = DESKTOP_ENTRY)
+Platform Stable(const std::string& name, const char* windowManager)
 {
-    return Generation("stable", name, windowManager, desktopEntry);
+    return Generation("stable", name, windowManager);
 }
 
-Platform Testing(const char* name, const char* windowManager,
-                 const char* desktopEntry = DESKTOP_ENTRY)
+Platform Testing(const std::string& name, const char* windowManager)
 {
-    return Generation("testing", name, windowManager, desktopEntry);
+    return Generation("testing", name, windowManager);
 }
 
 // The native program built against an SDL release built from its source (scripts/lib/releases.sh),
 // run by the sdl-releases stage once for each release, on this system's desktops.
-Platform SdlRelease(const char* name, const char* windowManager,
-                    const char* desktopEntry = DESKTOP_ENTRY)
+Platform SdlRelease(const std::string& name, const char* windowManager)
 {
-    Platform row = Desktop(name, windowManager, desktopEntry);
+    Platform row = Desktop(name, windowManager);
     row.stage = "sdl-releases";
     row.exeVariable = "MANDELBROT_SDL_RELEASE_EXE";
     return row;
@@ -205,132 +192,129 @@ Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
     return row;
 }
 
-const std::vector<Platform> kPlatforms = {
-    Windows(),
-    // Emulated, a present takes many times as long (docs/platforms.md, "Emulated CPUs"), so the
-    // qemu rows check the first 160 pixels: the
-    // first row's colour changes at column 143, so they show both of its colours. (The picture's
-    // arithmetic on each CPU is checked pixel by pixel without a window, and its colours through
-    // SDL's read-back.)
-    Emulated("Arm64", "qemu-aarch64", 160),
-    Emulated("I386", "qemu-i386", 160),
-    Emulated("Armhf", "qemu-arm", 160),
-    Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
-    WithOutputChanges(Sway("Wayland", "sway")),
-    Sway("WaylandScale2", "sway-scale2"),
-    Installed(),
-    // The desktops most Linux users run, on X11: GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's
-    // and MATE's window managers, each compositing, so the pixels read back are what the
-    // compositor shows.
-    Desktop("GnomeX11", "mutter"),
-    Desktop("KdeX11", "kwin_x11"),
-    Desktop("CinnamonX11", "muffin"),
-    Desktop("XfceX11", "xfwm4"),
-    Desktop("MateX11", "marco"),
-    // Desktops with their panels, as their users run them: IceWM with its task bar, Xfce with
-    // xfce4-panel, MATE with mate-panel, and LXDE (openbox with lxpanel, Raspberry Pi OS Legacy's).
-    Desktop("IceWmX11", "icewm"),
-    Desktop("XfcePanelX11", "xfwm4-panel"),
-    Desktop("MatePanelX11", "marco-panel"),
-    Desktop("LxdeX11", "lxde"),
-    // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
-    // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
-    // screen cannot be read through rootless Xwayland: the pixels are the window's own.
-    Desktop("GnomeWayland", "mutter-xwayland"),
-    Desktop("KdeWayland", "kwin-xwayland"),
-    // GNOME and KDE on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland
-    // driver. The compositor is nested in Xvfb so that its output can be read; the window has no
-    // title bar (SDL draws none without libdecor's plugin) and is closed with Alt+F4. Nothing
-    // outside mutter tells the window's app_id; KWin does.
-    Desktop("GnomeWaylandNative", "mutter-nested", nullptr),
-    Desktop("KdeWaylandNative", "kwin-nested"),
-    // SDL 2.0.20 and 2.30.0, Ubuntu's LTS releases' and Linux Mint's, each built here from its
-    // source: X11 under openbox and the window managers of GNOME, KDE, Cinnamon, Xfce and MATE;
-    // Wayland under GNOME's and KDE's compositors and weston without Xwayland (nested in Xvfb),
-    // and sway at output scale 1 and 2.
-    SdlRelease("ReleaseOpenbox", "openbox"),
-    SdlRelease("ReleaseGnomeX11", "mutter"),
-    SdlRelease("ReleaseKdeX11", "kwin_x11"),
-    SdlRelease("ReleaseCinnamonX11", "muffin"),
-    SdlRelease("ReleaseXfceX11", "xfwm4"),
-    SdlRelease("ReleaseMateX11", "marco"),
-    SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested", nullptr),
-    SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
-    SdlRelease("ReleaseWeston", "weston10-nested", nullptr),
-    WithOutputChanges(SdlRelease("ReleaseSway", "sway")),
-    SdlRelease("ReleaseSwayScale2", "sway-scale2"),
-    // Debian testing: X11 under openbox, i3, and Cinnamon's, Xfce's, MATE's and KDE's window
-    // managers; Wayland under GNOME's mutter (headless, read through its screen casting), KWin and
-    // weston (both nested in Xvfb), sway, at output scale 1 and 2, and labwc (Raspberry Pi OS's),
-    // with a desktop's libdecor plugin installed; labwc with Xwayland, as Raspberry Pi OS runs it,
-    // where SDL 3 opens an X window; and labwc asking clients to draw their own decorations. Only
-    // KWin, sway and X tell the window's class.
-    Testing("TestingOpenbox", "openbox"),
-    Testing("TestingI3", "i3"),
-    Testing("TestingCinnamonX11", "muffin"),
-    Testing("TestingXfceX11", "xfwm4"),
-    Testing("TestingMateX11", "marco"),
-    Testing("TestingIceWmX11", "icewm"),
-    Testing("TestingXfcePanelX11", "xfwm4-panel"),
-    Testing("TestingMatePanelX11", "marco-panel"),
-    Testing("TestingLxdeX11", "lxde"),
-    Testing("TestingKdeX11", "kwin_x11"),
-    Testing("TestingGnomeWayland", "mutter-headless", nullptr),
-    Testing("TestingKdeWaylandNative", "kwin-nested"),
-    Testing("TestingWeston", "weston-nested", nullptr),
-    Testing("TestingSway", "sway"),
-    Testing("TestingSwayScale2", "sway-scale2"),
-    Testing("TestingLabwc", "labwc", nullptr),
-    Testing("TestingLabwcXwayland", "labwc-xwayland"),
-    Testing("TestingLabwcClientDecorations", "labwc-client", nullptr),
-    // Debian 13, today's stable: the real SDL 2.32 (as Raspberry Pi OS; Ubuntu 24.04 LTS and Linux
-    // Mint 22 ship 2.30.0, the sdl-releases stage's). X11 under openbox and the window managers of
-    // GNOME 48, KDE Plasma 6.3, Cinnamon, Xfce and MATE; Wayland under GNOME's and KDE's
-    // compositors as their sessions start them (with Xwayland, where SDL 2 opens an X window) and
-    // without Xwayland (nested in Xvfb), labwc with and without Xwayland and asking for client-side
-    // decorations, sway at output scale 1 and 2, and weston, with a desktop's libdecor plugin
-    // installed.
-    Stable("StableOpenbox", "openbox"),
-    Stable("StableGnomeX11", "mutter"),
-    Stable("StableKdeX11", "kwin_x11"),
-    Stable("StableCinnamonX11", "muffin"),
-    Stable("StableXfceX11", "xfwm4"),
-    Stable("StableMateX11", "marco"),
-    Stable("StableIceWmX11", "icewm"),
-    Stable("StableXfcePanelX11", "xfwm4-panel"),
-    Stable("StableMatePanelX11", "marco-panel"),
-    Stable("StableLxdeX11", "lxde"),
-    Stable("StableGnomeWayland", "mutter-xwayland"),
-    Stable("StableGnomeWaylandNative", "mutter-nested", nullptr),
-    Stable("StableKdeWayland", "kwin-xwayland"),
-    Stable("StableKdeWaylandNative", "kwin-nested"),
-    Stable("StableLabwc", "labwc", nullptr),
-    Stable("StableLabwcXwayland", "labwc-xwayland"),
-    Stable("StableLabwcClientDecorations", "labwc-client", nullptr),
-    Stable("StableSway", "sway"),
-    Stable("StableSwayScale2", "sway-scale2"),
-    Stable("StableWeston", "weston-nested", nullptr),
-    // Debian 11: SDL 2.0.14, the oldest SDL the program supports (the generation of Ubuntu 22.04
-    // LTS's SDL 2.0.20, Linux Mint 21 and Raspberry Pi OS Legacy). X11 under openbox and the
-    // window managers of GNOME 3.38 (also Raspberry Pi OS Legacy's), KDE Plasma 5.20, Cinnamon
-    // 4.8, Xfce 4.16 and MATE 1.24; Wayland under GNOME's compositor and weston 9, both nested in
-    // Xvfb, and sway at output scale 1 and 2. SDL 2.0.14 has no libdecor: a window on a compositor
-    // that draws no title bars has none.
-    OldOldStable("OldOldStableOpenbox", "openbox"),
-    OldOldStable("OldOldStableGnomeX11", "mutter"),
-    OldOldStable("OldOldStableKdeX11", "kwin_x11"),
-    OldOldStable("OldOldStableCinnamonX11", "muffin"),
-    OldOldStable("OldOldStableXfceX11", "xfwm4"),
-    OldOldStable("OldOldStableMateX11", "marco"),
-    OldOldStable("OldOldStableIceWmX11", "icewm"),
-    OldOldStable("OldOldStableXfcePanelX11", "xfwm4-panel"),
-    OldOldStable("OldOldStableMatePanelX11", "marco-panel"),
-    OldOldStable("OldOldStableLxdeX11", "lxde"),
-    OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested", nullptr),
-    OldOldStable("OldOldStableSway", "sway"),
-    OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
-    OldOldStable("OldOldStableWeston", "weston9-nested", nullptr),
+// The X11 desktops, each a row of every stage that runs this system's or a generation's desktops:
+// the row's name (after the stage's prefix) and its window manager. Each of GNOME's, KDE's,
+// Cinnamon's (Linux Mint), Xfce's and MATE's window managers composites, so the pixels read back
+// are what the compositor shows; the desktops with their panels run as their users run them.
+struct X11Desktop {
+    const char* name;
+    const char* windowManager;
 };
+const X11Desktop kX11Desktops[] = {
+    {"Openbox", "openbox"},
+    {"GnomeX11", "mutter"},
+    {"KdeX11", "kwin_x11"},
+    {"CinnamonX11", "muffin"},
+    {"XfceX11", "xfwm4"},
+    {"MateX11", "marco"},
+    {"IceWmX11", "icewm"},
+    {"XfcePanelX11", "xfwm4-panel"},
+    {"MatePanelX11", "marco-panel"},
+    {"LxdeX11", "lxde"},
+};
+
+// Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out.
+void AddX11Desktops(std::vector<Platform>& rows, const std::string& prefix,
+                    Platform (*row)(const std::string& name, const char* windowManager),
+                    const std::vector<std::string>& except = {})
+{
+    for (const X11Desktop& desktop : kX11Desktops) {
+        if (std::find(except.begin(), except.end(), desktop.name) == except.end()) {
+            rows.push_back(row(prefix + desktop.name, desktop.windowManager));
+        }
+    }
+}
+
+std::vector<Platform> AllPlatforms()
+{
+    std::vector<Platform> rows = {
+        Windows(),
+        // Emulated, a present takes many times as long (docs/platforms.md, "Emulated CPUs"), so
+        // the qemu rows check the first 160 pixels: the first row's colour changes at column 143,
+        // so they show both of its colours. (The picture's arithmetic on each CPU is checked pixel
+        // by pixel without a window, and its colours through SDL's read-back.)
+        Emulated("Arm64", "qemu-aarch64", 160),
+        Emulated("I386", "qemu-i386", 160),
+        Emulated("Armhf", "qemu-arm", 160),
+        Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
+        Sway("Wayland", "sway"),
+        Sway("WaylandScale2", "sway-scale2"),
+        Installed(),
+    };
+    AddX11Desktops(rows, "", Desktop);
+    rows.insert(
+        rows.end(),
+        {
+            // GNOME and KDE on Wayland, as they start a user's session: the compositor runs
+            // Xwayland
+            // and sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is
+            // set.
+            // The screen cannot be read through rootless Xwayland: the pixels are the window's own.
+            Desktop("GnomeWayland", "mutter-xwayland"),
+            Desktop("KdeWayland", "kwin-xwayland"),
+            // GNOME and KDE on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its
+            // Wayland
+            // driver. The compositor is nested in Xvfb so that its output can be read; the window
+            // has
+            // no title bar (SDL draws none without libdecor's plugin) and is closed with Alt+F4.
+            Desktop("GnomeWaylandNative", "mutter-nested"),
+            Desktop("KdeWaylandNative", "kwin-nested"),
+        });
+    // The SDL releases, each built here from its source, on this system's desktops: the X11 ones
+    // bare (the panels' rows are about the desktops, not SDL), Wayland's without Xwayland.
+    AddX11Desktops(rows, "Release", SdlRelease,
+                   {"IceWmX11", "XfcePanelX11", "MatePanelX11", "LxdeX11"});
+    rows.insert(rows.end(), {
+                                SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested"),
+                                SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
+                                SdlRelease("ReleaseWeston", "weston10-nested"),
+                                SdlRelease("ReleaseSway", "sway"),
+                                SdlRelease("ReleaseSwayScale2", "sway-scale2"),
+                            });
+    // Debian testing (sdl2-compat over SDL 3): GNOME 49 has no X11 session, i3 stands for the
+    // tiling window managers. Its Wayland compositors have a desktop's libdecor plugin installed;
+    // labwc runs as Raspberry Pi OS runs it (with Xwayland, where SDL 3 opens an X window), bare
+    // and asking clients to draw their own decorations.
+    AddX11Desktops(rows, "Testing", Testing, {"GnomeX11"});
+    rows.insert(rows.end(), {
+                                Testing("TestingI3", "i3"),
+                                Testing("TestingGnomeWayland", "mutter-headless"),
+                                Testing("TestingKdeWaylandNative", "kwin-nested"),
+                                Testing("TestingWeston", "weston-nested"),
+                                Testing("TestingSway", "sway"),
+                                Testing("TestingSwayScale2", "sway-scale2"),
+                                Testing("TestingLabwc", "labwc"),
+                                Testing("TestingLabwcXwayland", "labwc-xwayland"),
+                                Testing("TestingLabwcClientDecorations", "labwc-client"),
+                            });
+    // Debian 13, today's stable (the real SDL 2.32): GNOME and KDE on Wayland as their sessions
+    // start them and without Xwayland, labwc as testing has it, with a desktop's libdecor plugin.
+    AddX11Desktops(rows, "Stable", Stable);
+    rows.insert(rows.end(), {
+                                Stable("StableGnomeWayland", "mutter-xwayland"),
+                                Stable("StableGnomeWaylandNative", "mutter-nested"),
+                                Stable("StableKdeWayland", "kwin-xwayland"),
+                                Stable("StableKdeWaylandNative", "kwin-nested"),
+                                Stable("StableLabwc", "labwc"),
+                                Stable("StableLabwcXwayland", "labwc-xwayland"),
+                                Stable("StableLabwcClientDecorations", "labwc-client"),
+                                Stable("StableSway", "sway"),
+                                Stable("StableSwayScale2", "sway-scale2"),
+                                Stable("StableWeston", "weston-nested"),
+                            });
+    // Debian 11: SDL 2.0.14, the oldest SDL the program supports. It has no libdecor: a window on
+    // a compositor that draws no title bars has none.
+    AddX11Desktops(rows, "OldOldStable", OldOldStable);
+    rows.insert(rows.end(), {
+                                OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested"),
+                                OldOldStable("OldOldStableSway", "sway"),
+                                OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
+                                OldOldStable("OldOldStableWeston", "weston9-nested"),
+                            });
+    return rows;
+}
+
+const std::vector<Platform> kPlatforms = AllPlatforms();
 
 // The rows of the stage named in MANDELBROT_PLATFORM_STAGE (which CTest sets), or every row.
 std::vector<Platform> RowsOfStage(bool (*keep)(const Platform&))
@@ -349,8 +333,7 @@ std::vector<Platform> RowsOfStage(bool (*keep)(const Platform&))
 bool IsXClient(const Platform& platform)
 {
     const WindowManager* entry = FindWindowManager(platform.windowManager);
-    return entry != nullptr &&
-           (entry->display == DisplayKind::X11 || entry->display == DisplayKind::Xwayland);
+    return entry != nullptr && entry->display->xClient;
 }
 
 // Test names and failure messages show the platform by its name.
@@ -565,7 +548,9 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     ASSERT_TRUE(session->WindowSize(width, height));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
-    if (platform.desktopEntry != nullptr) {
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    ASSERT_NE(entry, nullptr);
+    if (platform.desktopEntry != nullptr && TellsWindowClass(*entry)) {
         // A dock or task bar finds the entry by the window's class: the entry's StartupWMClass,
         // and its file name (Wayland's rule).
         std::string windowClass;
@@ -595,8 +580,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         EXPECT_EQ(managed, 1) << "the program's windows the window manager took on: " << framed;
     }
 
-    const WindowManager* entry = FindWindowManager(platform.windowManager);
-    if (entry != nullptr && entry->close == CloseBy::Interrupt) {
+    if (entry->close == CloseBy::Interrupt) {
         kill(program.Pid(), SIGINT);
     } else {
         session->RequestClose();
@@ -699,16 +683,23 @@ TEST(PlatformRows, BelongToTheStagesCTestRuns)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
-                         ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
-                         [](const auto& platform) { return platform.param.name; });
-
 // The platforms whose display the test ends under the program: every native one (emulated, the
 // first row takes minutes, and Wine's own X client is not the program).
 bool DisplayCanBeKilled(const Platform& platform)
 {
     return platform.launcher.empty() && FindWindowManager(platform.windowManager) != nullptr;
 }
+
+// The platforms whose outputs the test changes under the program: where the entry can.
+bool OutputsChange(const Platform& platform)
+{
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    return entry != nullptr && entry->changesOutputs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
+                         ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
+                         [](const auto& platform) { return platform.param.name; });
 
 // A stage without such a row has no LostDisplay tests.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostDisplay);
@@ -718,16 +709,67 @@ INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
 
 // A stage without such a row has no DisplayChanges tests.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DisplayChanges);
-INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges,
-                         ::testing::ValuesIn(RowsOfStage([](const Platform& platform) {
-                             return platform.changeOutputs;
-                         })),
+INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges, ::testing::ValuesIn(RowsOfStage(OutputsChange)),
                          [](const auto& platform) { return platform.param.name; });
+
+// How a close reaches the program there, as the docs' table of rows says it.
+const char* CloseText(CloseBy way)
+{
+    switch (way) {
+    case CloseBy::Request:
+        return "the window manager's close";
+    case CloseBy::ShortcutAltF4:
+        return "Alt+F4";
+    case CloseBy::TitleBarButton:
+        return "the close button libdecor draws";
+    case CloseBy::TaskBar:
+        return "a task bar's close";
+    case CloseBy::Interrupt:
+        break;
+    }
+    return "Ctrl+C (SIGINT)";
+}
+
+// Every row as a line of the docs' Markdown table (scripts/docs puts it into docs/platforms.md);
+// false if a row names no entry of the window manager table.
+bool PrintRows()
+{
+    std::printf("| stage | row | program | window manager | display | closed by | also checked |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (const Platform& row : kPlatforms) {
+        const WindowManager* entry = FindWindowManager(row.windowManager);
+        if (entry == nullptr) {
+            std::fprintf(stderr, "%s: no window manager %s\n", row.name.c_str(),
+                         row.windowManager.c_str());
+            return false;
+        }
+        const std::string program = !row.launcher.empty()       ? row.launcher.front()
+                                    : !row.rootVariable.empty() ? "from its package"
+                                                                : "native";
+        std::string also;
+        const auto add = [&also](bool checked, const char* what) {
+            if (checked) {
+                also += (also.empty() ? "" : ", ") + std::string(what);
+            }
+        };
+        add(row.desktopEntry != nullptr && TellsWindowClass(*entry), "the class");
+        add(DisplayCanBeKilled(row), "killed mid-pass");
+        add(OutputsChange(row), "outputs changed");
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.stage.c_str(), row.name.c_str(),
+                    program.c_str(), entry->name, entry->display->name, CloseText(entry->close),
+                    also.empty() ? "–" : also.c_str());
+    }
+    return true;
+}
 
 // The stages of scripts/test install the packages of the window managers their rows run under,
 // as `platform_test --window-managers STAGE` names them, one a line; the rows say it only here.
+// `platform_test --rows` prints the rows for the docs.
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--rows") {
+        return PrintRows() ? 0 : 2;
+    }
     if (argc == 3 && std::string(argv[1]) == "--window-managers") {
         std::vector<std::string> names;
         for (const Platform& row : kPlatforms) {

@@ -17,9 +17,9 @@ struct Entry : WindowManager {
         command = std::move(command_);
         packages = std::move(packages_);
     }
-    Entry& RunsAs(DisplayKind kind)
+    Entry& RunsAs(const DisplayKind& kind)
     {
-        display = kind;
+        display = &kind;
         return *this;
     }
     Entry& NoSessionBus()
@@ -67,6 +67,11 @@ struct Entry : WindowManager {
         outputScale = scale;
         return *this;
     }
+    Entry& ChangesOutputs()
+    {
+        changesOutputs = true;
+        return *this;
+    }
     Entry& ListensOn(const char* socket)
     {
         socketName = socket;
@@ -84,7 +89,7 @@ Entry Wlroots(const char* name, std::vector<std::string> command, std::vector<st
 {
     packages.emplace_back("grim");
     return Entry(name, std::move(command), std::move(packages))
-        .RunsAs(DisplayKind::Wlroots)
+        .RunsAs(kWlrootsDisplay)
         .NoSessionBus()
         .Environment(kWlrootsHeadless);
 }
@@ -114,7 +119,7 @@ Entry KWinNested(const char* name)
                  {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
                   "1024", "--height", "768"},
                  {"kwin-wayland", "dbus-bin"})
-        .RunsAs(DisplayKind::NestedWayland)
+        .RunsAs(kNestedWaylandDisplay)
         .ClosedBy(CloseBy::ShortcutAltF4)
         .FoundBy(FindBy::KWinScript);
 }
@@ -126,7 +131,7 @@ Entry WestonNested(const char* name, std::vector<std::string> backend)
     command.insert(command.end(), backend.begin(), backend.end());
     command.insert(command.end(), {"--width=1024", "--height=768", "--socket={socket}"});
     return Entry(name, std::move(command), {"weston"})
-        .RunsAs(DisplayKind::NestedWayland)
+        .RunsAs(kNestedWaylandDisplay)
         .NoSessionBus()
         .FoundBy(FindBy::NewBlackArea);
 }
@@ -138,7 +143,6 @@ Entry WestonNested(const char* name, std::vector<std::string> backend)
 // static tables may use it.)
 const std::vector<WindowManager>& WindowManagers()
 {
-    using Kind = DisplayKind;
     static const std::vector<WindowManager> kWindowManagers = {
         // A bare X server, and openbox: neither composites nor needs a session bus.
         Entry("none", {}, {}).NoSessionBus().DoesNotComposite(),
@@ -182,26 +186,26 @@ const std::vector<WindowManager>& WindowManagers()
               {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768",
                "--wayland-display", "{socket}", "--", "{session}"},
               {"mutter", "xwayland"})
-            .RunsAs(Kind::Xwayland),
+            .RunsAs(kXwaylandDisplay),
         Entry("kwin-xwayland",
               {"kwin_wayland", "--virtual", "--xwayland", "--width", "1024", "--height", "768",
                "--socket", "{socket}", "--exit-with-session", "{session}"},
               {"kwin-wayland", "xwayland"})
-            .RunsAs(Kind::Xwayland)
+            .RunsAs(kXwaylandDisplay)
             .RunFromACopy(),
         // GNOME's and KDE's compositors nested in Xvfb, without Xwayland. SDL draws no title bar
         // on Wayland without libdecor's plugin, so a user closes the window with Alt+F4.
         Entry("mutter-nested",
               {"mutter", "--wayland", "--nested", "--no-x11", "--wayland-display", "{socket}"},
               {"mutter"})
-            .RunsAs(Kind::NestedWayland)
+            .RunsAs(kNestedWaylandDisplay)
             .ClosedBy(CloseBy::ShortcutAltF4)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
             .FoundBy(FindBy::NewBlackArea),
         // mutter 3.38 (Debian 11) the same: it takes no socket name, and its private runtime
         // folder's first is wayland-0.
         Entry("mutter338-nested", {"mutter", "--wayland", "--nested", "--no-x11"}, {"mutter"})
-            .RunsAs(Kind::NestedWayland)
+            .RunsAs(kNestedWaylandDisplay)
             .ClosedBy(CloseBy::ShortcutAltF4)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
             .FoundBy(FindBy::NewBlackArea)
@@ -217,7 +221,7 @@ const std::vector<WindowManager>& WindowManagers()
               {"mutter", "xwayland", "pipewire", "wireplumber", "gstreamer1.0-pipewire",
                "gstreamer1.0-plugins-base", "gir1.2-gstreamer-1.0", "gir1.2-gst-plugins-base-1.0",
                "python3-gi"})
-            .RunsAs(Kind::ScreenCast)
+            .RunsAs(kScreenCastDisplay)
             .ClosedBy(CloseBy::ShortcutAltF4)
             .FoundBy(FindBy::NewBlackArea),
         KWinNested("kwin-nested").RunFromACopy(),
@@ -236,13 +240,13 @@ const std::vector<WindowManager>& WindowManagers()
             .ClosedBy(CloseBy::Interrupt),
         // A tiling Wayland compositor, headless, with the pixman renderer; and the same with its
         // output scaled by 2, as on a HiDPI screen.
-        Sway("sway"),
+        Sway("sway").ChangesOutputs(),
         Sway("sway-scale2").ScaledBy(2),
         // Raspberry Pi OS's compositor as its desktop runs it, with Xwayland; its window closed
         // from the task bar, as labwc 0.8 takes no close request through X.
         Entry("labwc-xwayland", {"labwc", "--session", "{session}"},
               {"labwc", "xwayland", "wlrctl"})
-            .RunsAs(Kind::Xwayland)
+            .RunsAs(kXwaylandDisplay)
             .FramesXWindowsItself()
             .ClosedBy(CloseBy::TaskBar)
             .Environment(kWlrootsHeadless),

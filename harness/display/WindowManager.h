@@ -4,39 +4,12 @@
 // (tests/platform_test.cpp).
 #pragma once
 
+#include "DisplayKind.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
-// Where a window manager runs, which decides the session class that drives it.
-enum class DisplayKind {
-    X11,           // an X11 window manager on Xvfb (CXSession): the screen read through Xlib
-    Xwayland,      // a Wayland compositor, headless, with Xwayland (CXwaylandSession): DISPLAY and
-                   // WAYLAND_DISPLAY both set, as a desktop's Wayland session has them
-    NestedWayland, // a Wayland compositor nested in Xvfb (CNestedWaylandSession): only
-                   // WAYLAND_DISPLAY, its output read from Xvfb
-    ScreenCast,    // GNOME's compositor, headless and Wayland only (CScreenCastSession): read
-                   // through its ScreenCast interface, keys through its RemoteDesktop interface
-    Wlroots,       // a wlroots compositor on its headless backend (CWlrootsSession): read with
-                   // grim, driven by swaymsg (sway) or wlrctl (labwc)
-};
-
-// How a user's close reaches the program's window.
-enum class CloseBy {
-    Request,        // the window manager's own close request, as its close button sends it:
-                    // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC, and on other
-                    // wlroots compositors a task bar's close (wlroots' foreign toplevel protocol)
-    ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
-    TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
-                    // right above the window, where the compositor has no close shortcut
-    TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), for an X window
-                    // on a wlroots compositor that takes no close request through X (labwc 0.8)
-    Interrupt,      // none on the desktop (a window without a title bar on a compositor without
-                    // a close shortcut): Ctrl+C where the program was started, SIGINT, which SDL
-                    // turns into the same quit event; sent by the test, to the program
-};
-
-// An entry of the table; the fields after the packages have the defaults most desktops share.
 // How the program's window is found on the display.
 enum class FindBy {
     Title,        // asked of the display by its title: through Xlib on X11, sway's IPC
@@ -45,6 +18,7 @@ enum class FindBy {
     KWinScript,   // asked of KWin by its title, through a script run over D-Bus (CKWinScript)
 };
 
+// An entry of the table; the fields after the packages have the defaults most desktops share.
 struct WindowManager {
     const char* name; // as tests and the runner's --window-manager name it
     // The command line; {socket} (the Wayland socket's name), {session} (the program a compositor
@@ -55,7 +29,7 @@ struct WindowManager {
     std::vector<std::string> command;
     // Debian's packages it needs besides Xvfb (and D-Bus, for one with a session bus).
     std::vector<std::string> packages;
-    DisplayKind display = DisplayKind::X11;
+    const DisplayKind* display = &kX11Display; // where it runs, and the session that drives it
     bool sessionBus = true; // runs in a D-Bus session of its own, as its desktop has it
     bool composites = true; // is a compositing manager itself
     // Puts each X window into an X frame of its own, as X11 window managers and mutter's and KWin's
@@ -75,10 +49,20 @@ struct WindowManager {
     // The Wayland socket's name where the compositor takes none on its command line ({socket} is
     // then not in it) and chooses this one itself in its private runtime folder.
     const char* socketName = nullptr;
+    // Changes its outputs under the program when asked (CDisplaySession::ChangeOutputs): sway at
+    // output scale 1, through its IPC.
+    bool changesOutputs = false;
     // sway: the output's scale. Its logical size stays 1024 x 768, so the program's 640 x 480
     // window covers 640 x 480 x scale^2 device pixels.
     int outputScale = 1;
 };
+
+// Whether the display tells the followed window's class (WM_CLASS on X, the app_id on Wayland),
+// as a dock matches it to its desktop entry by: a window found as a new black area tells nothing.
+inline bool TellsWindowClass(const WindowManager& windowManager)
+{
+    return windowManager.findBy != FindBy::NewBlackArea;
+}
 
 // The entry with this name, or nullptr.
 const WindowManager* FindWindowManager(const std::string& name);

@@ -41,7 +41,7 @@ std::string X11WindowManagers()
 {
     std::string names;
     for (const auto& entry : WindowManagers()) {
-        if (entry.display == DisplayKind::X11 && !entry.command.empty()) {
+        if (entry.display == &kX11Display && !entry.command.empty()) {
             names += (names.empty() ? "" : ", ") + std::string(entry.name);
         }
     }
@@ -162,7 +162,7 @@ std::optional<int> ParseArguments(int argc, char* argv[], CHeadlessRun::Options&
             options.preload = value;
         } else if (arg == "--window-manager") {
             const WindowManager* entry = FindWindowManager(value);
-            if (entry == nullptr || entry->display != DisplayKind::X11 || entry->command.empty()) {
+            if (entry == nullptr || entry->display != &kX11Display || entry->command.empty()) {
                 return BadArguments("--window-manager is one of " + X11WindowManagers());
             }
             options.windowManager = value;

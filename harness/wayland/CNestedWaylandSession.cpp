@@ -4,6 +4,13 @@
 #include <filesystem>
 #include <thread>
 
+// A Wayland compositor nested in Xvfb: only WAYLAND_DISPLAY, its output read from Xvfb. From
+// outside, its window can be closed only through its input: the compositor's shortcut or a click
+// on the title bar.
+const DisplayKind kNestedWaylandDisplay = {"Wayland, nested in Xvfb", false,
+                                           Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
+                                           StartSession<CNestedWaylandSession>};
+
 namespace {
 
 constexpr const char* kSocket = "mandelbrot-wayland";
@@ -95,25 +102,6 @@ bool CNestedWaylandSession::WaitForWindow(const std::string& title,
     followedTitle = title;
     output.Forget();
     return WaitUntil([&] { return Locate(title); }, timeout, owner, std::chrono::milliseconds(50));
-}
-
-bool CNestedWaylandSession::WindowSize(int& areaWidth, int& areaHeight)
-{
-    // KWin is asked again; the black area cannot be measured again once the window draws.
-    if (kwin != nullptr && !Locate(followedTitle)) {
-        return false;
-    }
-    return output.Size(areaWidth, areaHeight);
-}
-
-bool CNestedWaylandSession::ReadPixels(CImage& image)
-{
-    return output.ReadPixels(image);
-}
-
-bool CNestedWaylandSession::ReadPixel(int px, int py, std::uint32_t& rgb)
-{
-    return output.ReadPixel(px, py, rgb);
 }
 
 void CNestedWaylandSession::RequestClose()

@@ -8,10 +8,9 @@
 // program's only window, or by asking KWin.
 #pragma once
 
-#include "CDisplaySession.h"
 #include "CImage.h"
 #include "CKWinScript.h"
-#include "COutputReader.h"
+#include "COutputSession.h"
 #include "CProcess.h"
 #include "CXSession.h"
 #include "WindowManager.h"
@@ -21,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-class CNestedWaylandSession : public CDisplaySession {
+class CNestedWaylandSession : public COutputSession {
 public:
     CNestedWaylandSession() = default;
     ~CNestedWaylandSession() override;
@@ -36,9 +35,6 @@ public:
     // or KWin's window with this title.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
-    bool WindowSize(int& width, int& height) override;
-    bool ReadPixels(CImage& image) override;
-    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // Alt+F4 into the compositor, as a user closes the focused window, or a click on the title
     // bar's close button, as the entry says.
     void RequestClose() override;
@@ -51,8 +47,10 @@ public:
 private:
     // Finds the window as the entry says, and keeps its place.
     bool Locate(const std::string& title);
-    // That area of the compositor's output (the whole of it for nullptr), from the X display.
-    bool Grab(const CArea* area, CImage& image);
+    // KWin is asked again.
+    bool Relocate() override { return kwin == nullptr || Locate(followedTitle); }
+    // From the X display the compositor is nested in.
+    bool Grab(const CArea* area, CImage& image) override;
 
     CXSession x;
     CProcess compositor;
@@ -61,6 +59,5 @@ private:
     std::unique_ptr<CKWinScript> kwin; // where KWin is asked
     std::string followedTitle;
     std::string windowClass;
-    COutputReader output{[this](const CArea* area, CImage& image) { return Grab(area, image); }};
     CloseBy close = CloseBy::ShortcutAltF4;
 };

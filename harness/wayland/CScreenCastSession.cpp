@@ -9,6 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+// GNOME's compositor, headless and Wayland only: read through its ScreenCast interface, keys
+// through its RemoteDesktop interface, so closed through its input as a nested one.
+const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casting", false,
+                                        Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
+                                        StartSession<CScreenCastSession>};
+
 namespace {
 
 constexpr const char* kSocket = "mandelbrot-wayland";
@@ -157,21 +163,6 @@ bool CScreenCastSession::WaitForWindow(const std::string& /*title*/,
     output.Forget();
     return WaitUntil([this] { return output.FindNewWindow(); }, timeout, owner,
                      std::chrono::milliseconds(50));
-}
-
-bool CScreenCastSession::WindowSize(int& width, int& height)
-{
-    return output.Size(width, height);
-}
-
-bool CScreenCastSession::ReadPixels(CImage& image)
-{
-    return output.ReadPixels(image);
-}
-
-bool CScreenCastSession::ReadPixel(int x, int y, std::uint32_t& rgb)
-{
-    return output.ReadPixel(x, y, rgb);
 }
 
 void CScreenCastSession::RequestClose()

@@ -8,9 +8,8 @@
 // window's undrawn contents), which must be its only window.
 #pragma once
 
-#include "CDisplaySession.h"
 #include "CImage.h"
-#include "COutputReader.h"
+#include "COutputSession.h"
 #include "CProcess.h"
 #include "WindowManager.h"
 
@@ -19,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-class CScreenCastSession : public CDisplaySession {
+class CScreenCastSession : public COutputSession {
 public:
     CScreenCastSession() = default;
     ~CScreenCastSession() override;
@@ -36,9 +35,6 @@ public:
     // Waits until the output shows a black area of 640 x 480 or more.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
-    bool WindowSize(int& width, int& height) override;
-    bool ReadPixels(CImage& image) override;
-    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // Alt+F4, as a user closes the focused window.
     void RequestClose() override;
     // False: nothing outside mutter tells the window's app_id.
@@ -54,8 +50,8 @@ private:
     // Sends a request to the helper and waits for its answer, the file at answer; false if none
     // came (a grab before the first frame, an area off the output).
     bool Ask(const std::string& request, const std::string& answer);
-    // That area of the output (the whole of it for nullptr).
-    bool Grab(const CArea* area, CImage& image);
+    // Through the helper.
+    bool Grab(const CArea* area, CImage& image) override;
 
     CProcess bus;
     CProcess pipewire;
@@ -66,5 +62,4 @@ private:
     std::string requests; // the helper's FIFO
     int asked = 0;        // requests so far, which name their answers
     std::vector<std::pair<std::string, std::string>> xEnvironment; // Xwayland's, if it has one
-    COutputReader output{[this](const CArea* area, CImage& image) { return Grab(area, image); }};
 };

@@ -10,6 +10,11 @@
 #include <sstream>
 #include <thread>
 
+// A wlroots compositor on its headless backend: read with grim, driven by swaymsg (sway) or
+// wlrctl (labwc).
+const DisplayKind kWlrootsDisplay = {"Wayland, headless (wlroots)", false, Ways({CloseBy::Request}),
+                                     StartSession<CWlrootsSession>};
+
 namespace {
 
 // Quotes text for a sway criteria regular expression: ^text$ with metacharacters escaped.
@@ -226,12 +231,6 @@ bool CWlrootsSession::WaitForWindow(const std::string& title, std::chrono::milli
     return WaitUntil([this] { return Locate(); }, timeout, owner, std::chrono::milliseconds(20));
 }
 
-bool CWlrootsSession::WindowSize(int& width, int& height)
-{
-    // sway is asked again; the black area cannot be measured again once the window draws.
-    return (!askSway || Locate()) && output.Size(width, height);
-}
-
 bool CWlrootsSession::Grab(const CArea* area, CImage& image)
 {
     // grim writes a binary PPM: "P6\n<width> <height>\n255\n" and then RGB bytes, of the
@@ -273,17 +272,6 @@ bool CWlrootsSession::Grab(const CArea* area, CImage& image)
         }
     }
     return true;
-}
-
-bool CWlrootsSession::ReadPixels(CImage& image)
-{
-    return (!askSway || Locate()) && output.ReadPixels(image);
-}
-
-bool CWlrootsSession::ReadPixel(int x, int y, std::uint32_t& rgb)
-{
-    // Where the window was last seen: one tool run per pixel instead of two.
-    return output.ReadPixel(x, y, rgb);
 }
 
 void CWlrootsSession::RequestClose()

@@ -7,8 +7,7 @@
 // folder, which holds its sockets, is private to that user.
 #pragma once
 
-#include "CDisplaySession.h"
-#include "COutputReader.h"
+#include "COutputSession.h"
 #include "WindowManager.h"
 
 #include <string>
@@ -20,7 +19,7 @@
 void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& env,
                       const std::string& title);
 
-class CWlrootsSession : public CDisplaySession {
+class CWlrootsSession : public COutputSession {
 public:
     CWlrootsSession() = default;
     ~CWlrootsSession() override;
@@ -36,12 +35,9 @@ public:
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
-    bool WindowSize(int& width, int& height) override;
     // On a scaled output, a pixel whose block of device pixels is not of one colour reads as
     // kMixedBlock, which is no colour: it never matches the picture.
     static constexpr std::uint32_t kMixedBlock = 0x1000000;
-    bool ReadPixels(CImage& image) override;
-    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // Asks the compositor to close the window: sway's `kill`, as its close binding does; elsewhere
     // the close a task bar asks for.
     void RequestClose() override;
@@ -58,11 +54,13 @@ private:
     // Finds the followed window's client area on the output, from sway's tree, or where the
     // output turned black; false if not shown.
     bool Locate();
+    // sway is asked again.
+    bool Relocate() override { return !askSway || Locate(); }
     // Runs a tool against the session, with its environment; its standard output, or false.
     bool Tool(const std::vector<std::string>& argv, std::string& printed);
     // The pixels of an area of the output (the whole output for nullptr), through grim, one a
     // logical pixel: on a scaled output, the colour of its block of device pixels, or kMixedBlock.
-    bool Grab(const CArea* area, CImage& image);
+    bool Grab(const CArea* area, CImage& image) override;
     CProcess compositor;
     std::string runtimeDir;
     std::string displayName;
@@ -70,5 +68,4 @@ private:
     std::string followedTitle;
     int scale = 1;
     bool askSway = true; // where the window is, and its close, through sway's IPC
-    COutputReader output{[this](const CArea* area, CImage& image) { return Grab(area, image); }};
 };

@@ -5,6 +5,12 @@
 
 #include <filesystem>
 
+// A Wayland compositor, headless, with Xwayland: DISPLAY and WAYLAND_DISPLAY both set, as a
+// desktop's Wayland session has them; X windows closed through X, or from a task bar.
+const DisplayKind kXwaylandDisplay = {"Wayland with Xwayland, headless", true,
+                                      Ways({CloseBy::Request, CloseBy::TaskBar}),
+                                      StartSession<CXwaylandSession>};
+
 namespace {
 
 constexpr const char* kSocket = "mandelbrot-wayland";
@@ -97,7 +103,7 @@ void CXwaylandSession::Stop()
 
 int CXwaylandSession::WindowsManaged(pid_t owner, std::string* listing)
 {
-    return framesXWindows ? x.windowManager.WindowsManaged(owner, listing) : -1;
+    return framesXWindows ? CXClientSession::WindowsManaged(owner, listing) : -1;
 }
 
 bool CXwaylandSession::KillServer()
@@ -109,11 +115,6 @@ bool CXwaylandSession::KillServer()
 bool CXwaylandSession::ReadPixels(CImage& image)
 {
     return x.screen.ReadWindow(x.windows.Current(), image);
-}
-
-bool CXwaylandSession::ReadPixel(int left, int top, std::uint32_t& rgb)
-{
-    return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
 }
 
 std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnvironment() const
@@ -134,7 +135,7 @@ void CXwaylandSession::RequestClose()
     if (closeFromTaskBar) {
         CloseFromTaskBar({{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}},
                          x.windows.Title());
-    } else if (const XWindowId window = x.windows.Current(); window != 0) {
-        x.windowManager.Close(window);
+    } else {
+        CXClientSession::RequestClose();
     }
 }

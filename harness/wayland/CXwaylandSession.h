@@ -5,16 +5,15 @@
 // the compositor.
 #pragma once
 
-#include "CDisplaySession.h"
 #include "CProcess.h"
-#include "CXClient.h"
+#include "CXClientSession.h"
 #include "WindowManager.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-class CXwaylandSession : public CDisplaySession {
+class CXwaylandSession : public CXClientSession {
 public:
     CXwaylandSession() = default;
     ~CXwaylandSession() override;
@@ -26,18 +25,10 @@ public:
 
     // The session's environment: both displays, its runtime folder and its bus.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
-    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                       CProcess* owner) override
-    {
-        return x.windows.Follow(title, timeout, owner);
-    }
-    bool WindowSize(int& width, int& height) override { return x.windows.Size(width, height); }
     // Xwayland is rootless: its screen cannot be read as a whole, so the window itself is read.
     bool ReadPixels(CImage& image) override;
-    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
     // The close request through X, or where the entry says so, a task bar's close.
     void RequestClose() override;
-    bool WindowClass(std::string& name) override { return x.windows.Class(name); }
     // -1 where the compositor frames X windows itself, not in X frames.
     int WindowsManaged(pid_t owner, std::string* listing = nullptr) override;
     // The compositor killed, and its Xwayland with it; this process's own connection to Xwayland
@@ -49,7 +40,6 @@ private:
     bool ReadSessionEnvironment(const std::string& path, std::string& error);
 
     CProcess compositor;
-    CXClient x; // of its Xwayland
     std::string runtimeDir;
     std::string waylandDisplay;
     std::string xDisplay;

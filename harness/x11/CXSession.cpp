@@ -1,6 +1,10 @@
 // Xvfb with a window manager, driven through Xlib.
 #include "CXSession.h"
 
+// An X11 window manager on Xvfb: the screen read through Xlib.
+const DisplayKind kX11Display = {"X11 (Xvfb)", true, Ways({CloseBy::Request}),
+                                 StartSession<CXSession>};
+
 CXSession::~CXSession()
 {
     Stop();
@@ -8,7 +12,7 @@ CXSession::~CXSession()
 
 bool CXSession::Start(const WindowManager& windowManager, std::string& error)
 {
-    if (windowManager.display != DisplayKind::X11) {
+    if (windowManager.display != &kX11Display) {
         error = std::string(windowManager.name) + " is not an X11 window manager";
         return false;
     }
@@ -46,11 +50,6 @@ bool CXSession::ReadPixels(CImage& image)
     return x.windows.Placement(area) && x.screen.ReadScreen(area, image);
 }
 
-bool CXSession::ReadPixel(int left, int top, std::uint32_t& rgb)
-{
-    return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
-}
-
 std::string CXSession::Logs()
 {
     return x.windows.Describe() + server.ClientsState() + server.Logs();
@@ -60,11 +59,4 @@ bool CXSession::KillServer()
 {
     x.Disconnect();
     return server.Kill();
-}
-
-void CXSession::RequestClose()
-{
-    if (const XWindowId window = x.windows.Current(); window != 0) {
-        x.windowManager.Close(window);
-    }
 }

@@ -4,8 +4,8 @@
 // does.
 #pragma once
 
-#include "CDisplaySession.h"
 #include "CXClient.h"
+#include "CXClientSession.h"
 #include "CXServer.h"
 #include "WindowManager.h"
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-class CXSession : public CDisplaySession {
+class CXSession : public CXClientSession {
 public:
     CXSession() = default;
     ~CXSession() override;
@@ -44,29 +44,14 @@ public:
     {
         return server.ClientEnvironment();
     }
-    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
-                       CProcess* owner) override
-    {
-        return x.windows.Follow(title, timeout, owner);
-    }
-    bool WindowSize(int& width, int& height) override { return x.windows.Size(width, height); }
     // What the screen shows where the window is (under a compositing manager, the composited
     // picture, not the window's own buffer); false unless it is wholly on screen.
     bool ReadPixels(CImage& image) override;
-    bool ReadPixel(int x, int y, std::uint32_t& rgb) override;
-    // The window manager's close (_NET_CLOSE_WINDOW), as its close button asks for it.
-    void RequestClose() override;
-    bool WindowClass(std::string& name) override { return x.windows.Class(name); }
-    int WindowsManaged(pid_t owner, std::string* listing = nullptr) override
-    {
-        return x.windowManager.WindowsManaged(owner, listing);
-    }
     // Xvfb killed, this process's own connection closed first (Xlib would end the process).
     bool KillServer() override;
     std::string Logs() override;
 
 private:
     CXServer server;
-    CXClient x;
     const WindowManager* manager = nullptr;
 };

@@ -1,0 +1,70 @@
+// The kinds of display the program runs on, each one record declared beside the session class
+// that drives it (in that class's source): what the session can do there, and how it is started.
+// An entry of the window manager table names its kind; a new kind is its session class with its
+// record, its declaration here, and its sources in harness/CMakeLists.txt.
+#pragma once
+
+#include "CDisplaySession.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+struct WindowManager;
+
+// How a user's close reaches the program's window.
+enum class CloseBy {
+    Request,        // the window manager's own close request, as its close button sends it:
+                    // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC, and on other
+                    // wlroots compositors a task bar's close (wlroots' foreign toplevel protocol)
+    ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
+    TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
+                    // right above the window, where the compositor has no close shortcut
+    TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), for an X window
+                    // on a wlroots compositor that takes no close request through X (labwc 0.8)
+    Interrupt,      // none on the desktop (a window without a title bar on a compositor without
+                    // a close shortcut): Ctrl+C where the program was started, SIGINT, which SDL
+                    // turns into the same quit event; sent by the test, to the program. Every
+                    // kind of display allows it.
+};
+
+// A set of the ways above, as a record holds it.
+constexpr unsigned Ways(std::initializer_list<CloseBy> ways)
+{
+    unsigned set = 0;
+    for (CloseBy way : ways) {
+        set |= 1U << static_cast<unsigned>(way);
+    }
+    return set;
+}
+
+struct DisplayKind {
+    const char* name; // as the docs' tables show it
+    bool xClient;     // the program is an X client there: DISPLAY is set
+    unsigned closes;  // the ways a test can close the window there, besides Interrupt
+    // Starts the session for an entry of this kind; nullptr, with the reason in error, if it
+    // did not start.
+    std::unique_ptr<CDisplaySession> (*start)(const WindowManager& entry, std::string& error);
+
+    bool Closes(CloseBy way) const
+    {
+        return way == CloseBy::Interrupt || (closes & Ways({way})) != 0;
+    }
+};
+
+// The start of a record's session class: Session::Start(entry, error).
+template <typename Session>
+std::unique_ptr<CDisplaySession> StartSession(const WindowManager& entry, std::string& error)
+{
+    auto session = std::make_unique<Session>();
+    if (!session->Start(entry, error)) {
+        return nullptr;
+    }
+    return session;
+}
+
+extern const DisplayKind kX11Display;           // CXSession
+extern const DisplayKind kXwaylandDisplay;      // CXwaylandSession
+extern const DisplayKind kNestedWaylandDisplay; // CNestedWaylandSession
+extern const DisplayKind kScreenCastDisplay;    // CScreenCastSession
+extern const DisplayKind kWlrootsDisplay;       // CWlrootsSession

@@ -1,0 +1,38 @@
+// A display whose program is an X client, on Xvfb or a compositor's Xwayland: its window found,
+// measured, read, classed, counted and closed through this process's own X client of that display.
+#pragma once
+
+#include "CDisplaySession.h"
+#include "CXClient.h"
+
+#include <cstdint>
+#include <string>
+
+class CXClientSession : public CDisplaySession {
+public:
+    bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                       CProcess* owner) override
+    {
+        return x.windows.Follow(title, timeout, owner);
+    }
+    bool WindowSize(int& width, int& height) override { return x.windows.Size(width, height); }
+    bool ReadPixel(int left, int top, std::uint32_t& rgb) override
+    {
+        return x.screen.ReadWindowPixel(x.windows.Current(), left, top, rgb);
+    }
+    // The window manager's close (_NET_CLOSE_WINDOW), as its close button asks for it.
+    void RequestClose() override
+    {
+        if (const XWindowId window = x.windows.Current(); window != 0) {
+            x.windowManager.Close(window);
+        }
+    }
+    bool WindowClass(std::string& name) override { return x.windows.Class(name); }
+    int WindowsManaged(pid_t owner, std::string* listing = nullptr) override
+    {
+        return x.windowManager.WindowsManaged(owner, listing);
+    }
+
+protected:
+    CXClient x;
+};
