@@ -643,7 +643,10 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     // changes (it draws about a row a second).
     ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 639)) << "before the changes";
     std::string error;
-    ASSERT_TRUE(session->ChangeOutputs(error)) << error;
+    ASSERT_TRUE(session->ChangeOutputs(error))
+        << error << "\nthe program " << (program.Running() ? "runs" : "has ended")
+        << "; stdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
+        << session->Logs();
     ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 10 * 640 + 639))
         << "after the changes";
     int width = 0;

@@ -19,6 +19,13 @@
 // minute. A program that never opens its window still fails the wait, only later.
 constexpr std::chrono::seconds kWindowAppearsWithin{120};
 
+// Every display's screen, and a compositor's one output, in the desktop's units: the program's
+// 640 x 480 window fits whole with its frame. (labwc's headless output is 1280 x 720, its own.)
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+// The Wayland socket a compositor is started on, in the session's private runtime folder.
+constexpr const char* kWaylandSocket = "mandelbrot-wayland";
+
 class CDisplaySession {
 public:
     CDisplaySession() = default;

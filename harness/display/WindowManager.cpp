@@ -117,7 +117,7 @@ Entry KWinNested(const char* name)
 {
     return Entry(name,
                  {"kwin_wayland", "--x11-display", "{display}", "--socket", "{socket}", "--width",
-                  "1024", "--height", "768"},
+                  "{width}", "--height", "{height}"},
                  {"kwin-wayland", "dbus-bin"})
         .RunsAs(kNestedWaylandDisplay)
         .ClosedBy(CloseBy::ShortcutAltF4)
@@ -129,7 +129,7 @@ Entry WestonNested(const char* name, std::vector<std::string> backend)
 {
     std::vector<std::string> command = {"weston"};
     command.insert(command.end(), backend.begin(), backend.end());
-    command.insert(command.end(), {"--width=1024", "--height=768", "--socket={socket}"});
+    command.insert(command.end(), {"--width={width}", "--height={height}", "--socket={socket}"});
     return Entry(name, std::move(command), {"weston"})
         .RunsAs(kNestedWaylandDisplay)
         .NoSessionBus()
@@ -138,9 +138,8 @@ Entry WestonNested(const char* name, std::vector<std::string> backend)
 
 } // namespace
 
-// The compositors' outputs, and Xvfb's screen, are 1024 x 768 (labwc's headless one 1280 x 720):
-// the program's 640 x 480 window fits whole with its frame. (A function's static, so that other
-// static tables may use it.)
+// The compositors' outputs are kScreenWidth x kScreenHeight, {width} x {height} in their command
+// lines ({size} as WIDTHxHEIGHT). (A function's static, so that other static tables may use it.)
 const std::vector<WindowManager>& WindowManagers()
 {
     static const std::vector<WindowManager> kWindowManagers = {
@@ -183,13 +182,13 @@ const std::vector<WindowManager>& WindowManagers()
             .DoesNotComposite(),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
         Entry("mutter-xwayland",
-              {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768",
+              {"mutter", "--headless", "--wayland", "--virtual-monitor", "{size}",
                "--wayland-display", "{socket}", "--", "{session}"},
               {"mutter", "xwayland"})
             .RunsAs(kXwaylandDisplay),
         Entry("kwin-xwayland",
-              {"kwin_wayland", "--virtual", "--xwayland", "--width", "1024", "--height", "768",
-               "--socket", "{socket}", "--exit-with-session", "{session}"},
+              {"kwin_wayland", "--virtual", "--xwayland", "--width", "{width}", "--height",
+               "{height}", "--socket", "{socket}", "--exit-with-session", "{session}"},
               {"kwin-wayland", "xwayland"})
             .RunsAs(kXwaylandDisplay)
             .RunFromACopy(),
@@ -200,14 +199,14 @@ const std::vector<WindowManager>& WindowManagers()
               {"mutter"})
             .RunsAs(kNestedWaylandDisplay)
             .ClosedBy(CloseBy::ShortcutAltF4)
-            .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
+            .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "{size}"}})
             .FoundBy(FindBy::NewBlackArea),
         // mutter 3.38 (Debian 11) the same: it takes no socket name, and its private runtime
         // folder's first is wayland-0.
         Entry("mutter338-nested", {"mutter", "--wayland", "--nested", "--no-x11"}, {"mutter"})
             .RunsAs(kNestedWaylandDisplay)
             .ClosedBy(CloseBy::ShortcutAltF4)
-            .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768"}})
+            .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "{size}"}})
             .FoundBy(FindBy::NewBlackArea)
             .ListensOn("wayland-0"),
         // GNOME 49 and later: mutter has no X11 session, nor nested or replacing modes. It runs
@@ -216,7 +215,7 @@ const std::vector<WindowManager>& WindowManagers()
         // Xwayland as a GNOME session has it. It draws no title bars, so SDL decorates a Wayland
         // window through libdecor.
         Entry("mutter-headless",
-              {"mutter", "--headless", "--wayland", "--virtual-monitor", "1024x768",
+              {"mutter", "--headless", "--wayland", "--virtual-monitor", "{size}",
                "--wayland-display", "{socket}", "--", "{session}"},
               {"mutter", "xwayland", "pipewire", "wireplumber", "gstreamer1.0-pipewire",
                "gstreamer1.0-plugins-base", "gir1.2-gstreamer-1.0", "gir1.2-gst-plugins-base-1.0",
@@ -283,12 +282,17 @@ std::vector<std::string> Packages(const WindowManager& windowManager)
     return packages;
 }
 
-bool CommandLine(const WindowManager& windowManager,
-                 const std::vector<std::pair<std::string, std::string>>& values,
-                 const std::string& folder, std::vector<std::string>& argv, std::string& error)
+namespace {
+
+// The words with their placeholders ({name}) replaced by the values given and the screen's size.
+std::vector<std::string> Filled(std::vector<std::string> words,
+                                std::vector<std::pair<std::string, std::string>> values)
 {
-    argv = windowManager.command;
-    for (auto& word : argv) {
+    const std::string width = std::to_string(kScreenWidth);
+    const std::string height = std::to_string(kScreenHeight);
+    values.insert(values.end(),
+                  {{"width", width}, {"height", height}, {"size", width + "x" + height}});
+    for (auto& word : words) {
         for (const auto& [key, value] : values) {
             const std::string placeholder = "{" + key + "}";
             for (auto at = word.find(placeholder); at != std::string::npos;
@@ -297,5 +301,24 @@ bool CommandLine(const WindowManager& windowManager,
             }
         }
     }
+    return words;
+}
+
+} // namespace
+
+bool CommandLine(const WindowManager& windowManager,
+                 const std::vector<std::pair<std::string, std::string>>& values,
+                 const std::string& folder, std::vector<std::string>& argv, std::string& error)
+{
+    argv = Filled(windowManager.command, values);
     return !windowManager.copyExecutable || CopyExecutableIfRefused(argv.at(0), folder, error);
+}
+
+std::vector<std::pair<std::string, std::string>> Environment(const WindowManager& windowManager)
+{
+    std::vector<std::pair<std::string, std::string>> env = windowManager.env;
+    for (auto& [name, value] : env) {
+        value = Filled({value}, {}).front();
+    }
+    return env;
 }

@@ -36,7 +36,8 @@ struct WindowManager {
     // Xwayland do; a wlroots compositor draws an Xwayland window's frame itself.
     bool framesXWindows = true;
     CloseBy close = CloseBy::Request;
-    std::vector<std::pair<std::string, std::string>> env = {}; // environment of its own
+    // Environment of its own ({size} filled in, as in the command line).
+    std::vector<std::pair<std::string, std::string>> env = {};
     // Run from a copy of its executable where exec would refuse it: KWin 5's kwin_wayland (Debian
     // 12) carries a file capability, cap_sys_resource, that a container may not grant. KWin 6's,
     // cap_sys_nice, is granted here, and it runs from its own executable (a copy of KWin 6.7 failed
@@ -71,8 +72,10 @@ const std::vector<WindowManager>& WindowManagers();
 // The packages the entry needs, D-Bus's daemon included where it has a session bus of its own.
 std::vector<std::string> Packages(const WindowManager& windowManager);
 // The command line to start the entry with: its placeholders ({name}) replaced by the values
-// given, and, where the entry says so, its executable by a copy in folder. False, with the reason
-// in error, if the copy cannot be made.
+// given and the screen's size ({width}, {height}, {size}), and, where the entry says so, its
+// executable by a copy in folder. False, with the reason in error, if the copy cannot be made.
 bool CommandLine(const WindowManager& windowManager,
                  const std::vector<std::pair<std::string, std::string>>& values,
                  const std::string& folder, std::vector<std::string>& argv, std::string& error);
+// The entry's own environment, the screen's size filled in as in its command line.
+std::vector<std::pair<std::string, std::string>> Environment(const WindowManager& windowManager);

@@ -11,14 +11,6 @@ const DisplayKind kNestedWaylandDisplay = {"Wayland, nested in Xvfb", false,
                                            Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
                                            StartSession<CNestedWaylandSession>};
 
-namespace {
-
-constexpr const char* kSocket = "mandelbrot-wayland";
-constexpr int kOutputWidth = 1024;
-constexpr int kOutputHeight = 768;
-
-} // namespace
-
 CNestedWaylandSession::~CNestedWaylandSession()
 {
     Stop();
@@ -30,17 +22,18 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
         return false;
     }
     close = entry.close;
-    socketName = entry.socketName != nullptr ? entry.socketName : kSocket;
+    socketName = entry.socketName != nullptr ? entry.socketName : kWaylandSocket;
     std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
                                                             {"HOME", runtimeDir}};
-    env.insert(env.end(), entry.env.begin(), entry.env.end());
+    const auto own = Environment(entry);
+    env.insert(env.end(), own.begin(), own.end());
     // Ready once its socket exists and, where the window is found by its colour, its output
     // shows on the X display; the output is read then, before any client has a window.
     const std::string socket = runtimeDir + "/" + socketName;
     const auto ready = [&] {
         return std::filesystem::exists(socket) &&
                (entry.findBy != FindBy::NewBlackArea ||
-                (output.KeepEmpty() && output.Empty().At(0, kOutputHeight / 2) != 0));
+                (output.KeepEmpty() && output.Empty().At(0, kScreenHeight / 2) != 0));
     };
     std::vector<std::string> argv;
     if (!CommandLine(entry, {{"socket", socketName}, {"display", x.DisplayName()}}, runtimeDir,
@@ -57,7 +50,7 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     // The pointer in the output's bottom right corner, away from any window: a compositor that
     // draws its own cursor (weston) draws it there. Its background is drawn in one go, but give it
     // a moment to settle before it is kept.
-    x.Client().input.MovePointer(kOutputWidth - 1, kOutputHeight - 1);
+    x.Client().input.MovePointer(kScreenWidth - 1, kScreenHeight - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return output.KeepEmpty();
 }
@@ -65,7 +58,7 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
 bool CNestedWaylandSession::Grab(const CArea* area, CImage& image)
 {
     return x.Client().screen.ReadScreen(
-        area != nullptr ? *area : CArea{0, 0, kOutputWidth, kOutputHeight}, image);
+        area != nullptr ? *area : CArea{0, 0, kScreenWidth, kScreenHeight}, image);
 }
 
 void CNestedWaylandSession::Stop()

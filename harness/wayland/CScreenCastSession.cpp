@@ -17,9 +17,6 @@ const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casti
 
 namespace {
 
-constexpr const char* kSocket = "mandelbrot-wayland";
-constexpr int kOutputWidth = 1024;
-constexpr int kOutputHeight = 768;
 // X keysyms of Alt+F4.
 constexpr const char* kAltF4 = "ffe9 ffc1";
 
@@ -73,8 +70,8 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
     const std::string session = runtimeDir + "/session";
     std::vector<std::string> argv;
     if (!WriteSessionProgram(session, error) ||
-        !CommandLine(windowManager, {{"socket", kSocket}, {"session", session}}, runtimeDir, argv,
-                     error)) {
+        !CommandLine(windowManager, {{"socket", kWaylandSocket}, {"session", session}}, runtimeDir,
+                     argv, error)) {
         return false;
     }
     const auto always = [] { return true; };
@@ -91,8 +88,8 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
         !StartPart("pipewire", {"pipewire"}, {}, pipewire, socket("pipewire-0"), error) ||
         !StartPart("wireplumber", {"wireplumber"}, {}, sessionManager, always, error) ||
         !StartPart(
-            windowManager.name, argv, windowManager.env, compositor,
-            [&] { return socket(kSocket)() && std::filesystem::exists(session + ".env"); },
+            windowManager.name, argv, Environment(windowManager), compositor,
+            [&] { return socket(kWaylandSocket)() && std::filesystem::exists(session + ".env"); },
             error) ||
         !StartPart(
             "screencast", {"python3", SCREENCAST_HELPER, requests}, {}, helper,
@@ -120,7 +117,7 @@ void CScreenCastSession::Stop()
 std::vector<std::pair<std::string, std::string>> CScreenCastSession::ClientEnvironment() const
 {
     std::vector<std::pair<std::string, std::string>> env = {
-        {"WAYLAND_DISPLAY", kSocket},
+        {"WAYLAND_DISPLAY", kWaylandSocket},
         {"XDG_RUNTIME_DIR", runtimeDir},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
     env.insert(env.end(), xEnvironment.begin(), xEnvironment.end());
@@ -143,7 +140,7 @@ bool CScreenCastSession::Ask(const std::string& request, const std::string& answ
 
 bool CScreenCastSession::Grab(const CArea* part, CImage& image)
 {
-    const CArea area = part != nullptr ? *part : CArea{0, 0, kOutputWidth, kOutputHeight};
+    const CArea area = part != nullptr ? *part : CArea{0, 0, kScreenWidth, kScreenHeight};
     const std::string answer = runtimeDir + "/answer-" + std::to_string(++asked) + ".ppm";
     std::ostringstream request;
     request << "grab " << answer << " " << area.left << " " << area.top << " " << area.width << " "

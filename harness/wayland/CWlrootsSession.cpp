@@ -56,8 +56,8 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
     if (askSway) {
         std::ostringstream sway;
         sway << "xwayland disable\n"
-             << "output * resolution " << 1024 * scale << "x" << 768 * scale << " scale " << scale
-             << " position 0 0 background #000000 solid_color\n"
+             << "output * resolution " << kScreenWidth * scale << "x" << kScreenHeight * scale
+             << " scale " << scale << " position 0 0 background #000000 solid_color\n"
              << "default_border none\n"
                 "default_floating_border none\n"
                 "for_window [title=\".*\"] floating enable, move position 0 0\n";
@@ -90,7 +90,8 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
     const std::string log = runtimeDir + "/compositor.log";
     CProcess::Options options;
     options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
-    options.env.insert(options.env.end(), windowManager.env.begin(), windowManager.env.end());
+    const auto own = Environment(windowManager);
+    options.env.insert(options.env.end(), own.begin(), own.end());
     options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XAUTHORITY"};
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
@@ -311,7 +312,7 @@ bool CWlrootsSession::ChangeOutputs(std::string& error)
         {"output HEADLESS-1 scale 2", 0},
         {"output HEADLESS-1 scale 1", 0},
         {"create_output", 0},
-        {"output HEADLESS-2 position 1024 0", 0},
+        {"output HEADLESS-2 position " + std::to_string(kScreenWidth) + " 0", 0},
         {window + "move to output HEADLESS-2", 2},
         {"output HEADLESS-1 disable", 0},
         {"output HEADLESS-1 enable", 0},
@@ -326,7 +327,7 @@ bool CWlrootsSession::ChangeOutputs(std::string& error)
         // A moment for the program to see each change while it draws.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (step.onOutput != 0 &&
-            (!Locate() || (output.Followed().left >= 1024) != (step.onOutput == 2))) {
+            (!Locate() || (output.Followed().left >= kScreenWidth) != (step.onOutput == 2))) {
             error = "after \"" + step.command + "\" the window is not on HEADLESS-" +
                     std::to_string(step.onOutput);
             return false;

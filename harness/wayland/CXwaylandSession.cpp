@@ -11,12 +11,6 @@ const DisplayKind kXwaylandDisplay = {"Wayland with Xwayland, headless", true,
                                       Ways({CloseBy::Request, CloseBy::TaskBar}),
                                       StartSession<CXwaylandSession>};
 
-namespace {
-
-constexpr const char* kSocket = "mandelbrot-wayland";
-
-} // namespace
-
 CXwaylandSession::~CXwaylandSession()
 {
     Stop();
@@ -37,7 +31,8 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
         return false;
     }
     std::vector<std::string> argv;
-    if (!CommandLine(entry, {{"socket", kSocket}, {"session", session}}, runtimeDir, argv, error)) {
+    if (!CommandLine(entry, {{"socket", kWaylandSocket}, {"session", session}}, runtimeDir, argv,
+                     error)) {
         return false;
     }
     argv.insert(argv.begin(), {"dbus-run-session", "--"});
@@ -45,7 +40,8 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     const std::string log = runtimeDir + "/" + name + ".log";
     CProcess::Options options;
     options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
-    options.env.insert(options.env.end(), entry.env.begin(), entry.env.end());
+    const auto own = Environment(entry);
+    options.env.insert(options.env.end(), own.begin(), own.end());
     options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"};
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;

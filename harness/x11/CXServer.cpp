@@ -35,6 +35,8 @@ bool CXServer::Start(std::string& error)
         return false;
     }
     const std::string log = folder + "/xvfb.log";
+    const std::string screen =
+        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
     CProcess::Options options;
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
@@ -42,7 +44,7 @@ bool CXServer::Start(std::string& error)
     options.passFd = ready[1];
     const bool started =
         server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile,
-                      "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                      "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                      options);
     close(ready[1]);
     if (!started) {
@@ -100,8 +102,8 @@ bool CXServer::StartWindowManager(const WindowManager& entry, const std::functio
     };
     return CommandLine(entry, {{"display", displayName}, {"ready", readyFile}}, folder, argv,
                        error) &&
-           StartClient(entry.name, argv, entry.sessionBus, entry.env, windowManager, started,
-                       std::chrono::seconds(60), error);
+           StartClient(entry.name, argv, entry.sessionBus, Environment(entry), windowManager,
+                       started, std::chrono::seconds(60), error);
 }
 
 bool CXServer::StartCompositingManager(const std::function<bool()>& ready, std::string& error)

@@ -102,6 +102,6 @@ inside_generation() {
         "$(dpkg-query -W -f='${Package} ${Version}' libsdl3-0 2>/dev/null || echo nothing)"
     # The program's own failure lines, its close during the pass and SDL's read-back, with this
     # generation's SDL; then its desktops.
-    (cd "$root/build-test" && ctest --output-on-failure -R '^(sdl|program)$')
+    (cd "$root/build-test" && ctest --output-on-failure -R '^(sdl|program|harness)$')
     run_platform_test "$name" MANDELBROT_GENERATION_EXE "$root/build-test/mandelbrot"
 }

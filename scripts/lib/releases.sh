@@ -120,7 +120,7 @@ run_sdl_release() {
         echo "the program was not linked against SDL $1" >&2
         return 1
     fi
-    (cd "$build" && ctest --output-on-failure -R '^(sdl|program)$') || status=1
+    (cd "$build" && ctest --output-on-failure -R '^(sdl|program|harness)$') || status=1
     run_platform_test sdl-releases MANDELBROT_SDL_RELEASE_EXE "$build/mandelbrot" || status=1
     return "$status"
 }
