@@ -644,7 +644,10 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 639)) << "before the changes";
     std::string error;
     ASSERT_TRUE(session->ChangeOutputs(error))
-        << error << "\nthe program " << (program.Running() ? "runs" : "has ended")
+        << error << "\nthe program "
+        << (program.Running()
+                ? std::string("runs")
+                : "has ended with status " + std::to_string(program.Status().value_or(-1)))
         << "; stdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
         << session->Logs();
     ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 10 * 640 + 639))

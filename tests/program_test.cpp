@@ -4,6 +4,7 @@
 #include "CXSession.h"
 #include "ExpectedPicture.h"
 #include "RowProgress.h"
+#include "SessionFiles.h"
 
 #include <gtest/gtest.h>
 

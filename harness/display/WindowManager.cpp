@@ -1,7 +1,7 @@
 // The table of window managers and compositors.
 #include "WindowManager.h"
 
-#include "CProcess.h"
+#include "ExecutableCopy.h"
 
 #include <string>
 #include <utility>

@@ -1,17 +1,14 @@
 // Child processes: fork/exec with pipes, polling waits and a clean stop.
 #include "CProcess.h"
 
-#include <endian.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -243,132 +240,6 @@ std::string CProcess::Activity() const
         text += " " + name;
     }
     return text + "\n";
-}
-
-std::string TailOfFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    constexpr std::size_t kMax = 2000;
-    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
-}
-
-bool WriteSessionProgram(const std::string& path, std::string& error)
-{
-    {
-        std::ofstream out(path);
-        out << "#!/bin/sh\nenv > \"$0.env.part\" && mv \"$0.env.part\" \"$0.env\" && "
-               "exec sleep infinity\n";
-        if (!out) {
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    std::error_code failed;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add, failed);
-    if (failed) {
-        error = "cannot make " + path + " executable";
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::string& path)
-{
-    std::vector<std::pair<std::string, std::string>> variables;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto split = line.find('=');
-        if (split != std::string::npos) {
-            variables.emplace_back(line.substr(0, split), line.substr(split + 1));
-        }
-    }
-    return variables;
-}
-
-bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error)
-{
-    std::string pattern = "/tmp/mandelbrot-" + name + "-" + std::to_string(getpid()) + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        error = "cannot create a temporary folder";
-        return false;
-    }
-    folder = pattern;
-    return true;
-}
-
-void RemovePrivateFolder(std::string& folder)
-{
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        folder.clear();
-    }
-}
-
-namespace {
-
-// The capabilities a file's security.capability attribute (vfs_cap_data, little-endian) gives
-// exec to permit; 0 if it has none.
-std::uint64_t FilePermittedCapabilities(const std::filesystem::path& file)
-{
-    std::array<std::uint32_t, 5> data{}; // magic and revision, then permitted and inheritable
-    const ssize_t size = getxattr(file.c_str(), "security.capability", data.data(),
-                                  data.size() * sizeof(std::uint32_t));
-    if (size < 12) {
-        return 0;
-    }
-    std::uint64_t permitted = le32toh(data[1]);
-    if (size >= 20) {
-        permitted |= static_cast<std::uint64_t>(le32toh(data[3])) << 32;
-    }
-    return permitted;
-}
-
-// This process's capability bounding set.
-std::uint64_t BoundingCapabilities()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("CapBnd:", 0) == 0) {
-            return std::stoull(line.substr(7), nullptr, 16);
-        }
-    }
-    return ~std::uint64_t{0};
-}
-
-} // namespace
-
-bool CopyExecutableIfRefused(std::string& program, const std::string& folder, std::string& error)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream directories(path != nullptr ? path : "/usr/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        const std::filesystem::path found = std::filesystem::path(directory) / program;
-        std::error_code failed;
-        if (!std::filesystem::is_regular_file(found, failed)) {
-            continue;
-        }
-        // The kernel refuses to exec a file whose capabilities it could not all grant.
-        if ((FilePermittedCapabilities(found) & ~BoundingCapabilities()) == 0) {
-            return true;
-        }
-        const std::string copy = folder + "/" + program;
-        std::filesystem::copy_file(found, copy, failed);
-        if (failed) {
-            break;
-        }
-        program = copy;
-        return true;
-    }
-    error = "cannot copy " + program + " (is it installed?)";
-    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,

@@ -64,29 +64,7 @@ private:
     std::string errText;
 };
 
-// The last 2,000 characters of a file (a child's log), for an error message.
-std::string TailOfFile(const std::string& path);
-
-// A new folder /tmp/mandelbrot-NAME-PID-XXXXXX that only this user may enter, named after the
-// process that makes it too (so that what one run leaves behind can be told from another's);
-// false (with error set) if it cannot be made.
-bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
-// Removes such a folder with all it holds, if there is one, and clears its name.
-void RemovePrivateFolder(std::string& folder);
 // Asks ready() every `every` until it holds (true), or until the timeout has passed or process,
 // if one is given, has exited (false).
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
                CProcess* process, std::chrono::milliseconds every);
-
-// Writes a session program at path, for a compositor to run as its session: it writes the
-// environment it was given (DISPLAY for the compositor's Xwayland among it) to path + ".env",
-// complete once that file exists, and then stays, since some compositors end with their session.
-bool WriteSessionProgram(const std::string& path, std::string& error);
-// The variables of such an environment file, in its order.
-std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::string& path);
-
-// Where exec would refuse program (a name found in PATH) here, because it carries file
-// capabilities that this process's bounding set does not hold (a container may not grant them),
-// replaces it by a copy in folder, under the same name, which carries none; elsewhere leaves it as
-// it is. False, with the reason in error, if it is not installed or cannot be copied.
-bool CopyExecutableIfRefused(std::string& program, const std::string& folder, std::string& error);

@@ -1,5 +1,6 @@
 // A Wayland compositor nested in Xvfb, driven through the X display it draws into.
 #include "CNestedWaylandSession.h"
+#include "SessionFiles.h"
 
 #include <filesystem>
 #include <thread>

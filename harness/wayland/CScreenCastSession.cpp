@@ -1,5 +1,6 @@
 // Headless mutter read through its ScreenCast interface, keys through its RemoteDesktop interface.
 #include "CScreenCastSession.h"
+#include "SessionFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

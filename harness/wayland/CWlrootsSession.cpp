@@ -1,5 +1,6 @@
 // Headless wlroots compositors (sway, labwc) driven through swaymsg or wlrctl, read with grim.
 #include "CWlrootsSession.h"
+#include "SessionFiles.h"
 
 #include <pwd.h>
 #include <stdlib.h>
@@ -293,6 +294,11 @@ bool CWlrootsSession::WindowClass(std::string& name)
     }
     name = id.substr(0, id.find('\n'));
     return true;
+}
+
+std::string CWlrootsSession::Logs()
+{
+    return "--- compositor.log:\n" + TailOfFile(runtimeDir + "/compositor.log") + "\n";
 }
 
 bool CWlrootsSession::ChangeOutputs(std::string& error)

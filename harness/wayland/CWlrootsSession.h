@@ -44,6 +44,8 @@ public:
     // The app_id, as sway tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
+    // The end of the compositor's log.
+    std::string Logs() override;
     // Through sway's IPC, on an output at scale 1.
     bool ChangeOutputs(std::string& error) override;
 

@@ -2,6 +2,7 @@
 #include "CXwaylandSession.h"
 
 #include "CWlrootsSession.h"
+#include "SessionFiles.h"
 
 #include <filesystem>
 

@@ -1,5 +1,6 @@
 // Xvfb, its cookie, and the clients that live as long as it does.
 #include "CXServer.h"
+#include "SessionFiles.h"
 
 #include <X11/Xauth.h>
 #include <fcntl.h>

@@ -1,0 +1,74 @@
+// A session's private folder, its logs, and its session program.
+#include "SessionFiles.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::string TailOfFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    constexpr std::size_t kMax = 2000;
+    return all.size() > kMax ? all.substr(all.size() - kMax) : all;
+}
+
+bool WriteSessionProgram(const std::string& path, std::string& error)
+{
+    {
+        std::ofstream out(path);
+        out << "#!/bin/sh\nenv > \"$0.env.part\" && mv \"$0.env.part\" \"$0.env\" && "
+               "exec sleep infinity\n";
+        if (!out) {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    std::error_code failed;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add, failed);
+    if (failed) {
+        error = "cannot make " + path + " executable";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto split = line.find('=');
+        if (split != std::string::npos) {
+            variables.emplace_back(line.substr(0, split), line.substr(split + 1));
+        }
+    }
+    return variables;
+}
+
+bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error)
+{
+    std::string pattern = "/tmp/mandelbrot-" + name + "-" + std::to_string(getpid()) + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error = "cannot create a temporary folder";
+        return false;
+    }
+    folder = pattern;
+    return true;
+}
+
+void RemovePrivateFolder(std::string& folder)
+{
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        folder.clear();
+    }
+}

@@ -1,0 +1,23 @@
+// The files a session keeps in its private folder: the folder itself, its children's logs, and the
+// program a compositor runs as its session, with the environment it writes.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The last 2,000 characters of a file (a child's log), for an error message.
+std::string TailOfFile(const std::string& path);
+
+// A new folder /tmp/mandelbrot-NAME-PID-XXXXXX that only this user may enter, named after the
+// process that makes it too (so that what one run leaves behind can be told from another's);
+// false (with error set) if it cannot be made.
+bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
+// Removes such a folder with all it holds, if there is one, and clears its name.
+void RemovePrivateFolder(std::string& folder);
+// Writes a session program at path, for a compositor to run as its session: it writes the
+// environment it was given (DISPLAY for the compositor's Xwayland among it) to path + ".env",
+// complete once that file exists, and then stays, since some compositors end with their session.
+bool WriteSessionProgram(const std::string& path, std::string& error);
+// The variables of such an environment file, in its order.
+std::vector<std::pair<std::string, std::string>> ReadEnvironmentFile(const std::string& path);
