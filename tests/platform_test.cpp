@@ -1,16 +1,14 @@
 // The program run for real on the other platforms it claims, each as a user meets it there: the
-// Windows build under Wine on X, the arm64, i386, armhf and s390x builds under qemu on X, the
-// native build on a Wayland desktop (sway), on GNOME and KDE on X11 and on Wayland (with and
-// without Xwayland), and on Cinnamon, Xfce and MATE on X11, the program installed from its Debian
-// package, and the native build on Debian testing's desktops, in a chroot of it. The same
-// checks for each: its failure line, the window "Mandelbrot" 640 x 480 with the beginning of the
-// picture read back exact from the screen, and a close from the window manager ending it with
-// status 0; the installed one's window must also match its desktop entry. Each platform's program
-// comes from the environment (MANDELBROT_WINDOWS_EXE, MANDELBROT_ARM64_EXE, MANDELBROT_I386_EXE,
-// MANDELBROT_ARMHF_EXE, MANDELBROT_S390X_EXE, MANDELBROT_WAYLAND_EXE, MANDELBROT_DESKTOP_EXE,
-// MANDELBROT_INSTALLED_EXE, MANDELBROT_GENERATION_EXE), which the stages of scripts/test set;
-// without it that platform's tests are skipped. A new desktop is an entry of the window manager
-// table (harness/display/WindowManager.cpp) and a row in kPlatforms below.
+// Windows build under Wine, the other CPUs' builds under qemu, the native build on this system's
+// desktops, against each SDL release built from its source, installed from its package, and on
+// each distribution generation's desktops in a chroot of it (every row: docs/platforms.md, "Rows",
+// which `platform_test --rows` prints). The same checks for each: its failure line, the window
+// "Mandelbrot" 640 x 480 with the beginning of the picture read back exact from the screen, and a
+// close from the window manager ending it with status 0; where the display tells it, the window's
+// class must match the desktop entry. Each platform's program comes from the environment
+// variable its row names, which the stages of scripts/test set; without it that platform's tests
+// are skipped. A new desktop is an entry of the window manager table
+// (harness/display/WindowManager.cpp) and its row below.
 #include "CProcess.h"
 #include "ExpectedPicture.h"
 #include "StartDisplaySession.h"
@@ -696,11 +694,13 @@ bool DisplayCanBeKilled(const Platform& platform)
     return platform.launcher.empty() && FindWindowManager(platform.windowManager) != nullptr;
 }
 
-// The platforms whose outputs the test changes under the program: where the entry can.
+// The platforms whose outputs the test changes under the program: where the entry can, but on
+// Debian 11, whose SDL 2.0.14 crashes under sway 1.5 while they change (the program ends with
+// SIGSEGV, status 139, before the window can be moved to the new output; docs/platforms.md).
 bool OutputsChange(const Platform& platform)
 {
     const WindowManager* entry = FindWindowManager(platform.windowManager);
-    return entry != nullptr && entry->changesOutputs;
+    return entry != nullptr && entry->changesOutputs && platform.stage != "oldoldstable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,

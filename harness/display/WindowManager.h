@@ -1,7 +1,7 @@
 // The window managers and compositors the program is run under, as one table of data: how each is
 // started, what it needs installed, and what a test may expect of it. A new desktop is one entry
-// in kWindowManagers (WindowManager.cpp) and, for the platform test, one row in kPlatforms
-// (tests/platform_test.cpp).
+// in kWindowManagers (WindowManager.cpp) and, for the platform test, its row (an X11 desktop: one
+// line of kX11Desktops in tests/platform_test.cpp, a row of every stage of desktops).
 #pragma once
 
 #include "DisplayKind.h"
