@@ -57,10 +57,6 @@ DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected, std::uint
     while (part.drawn > 0 && shot.rgb[part.drawn - 1] == black) {
         --part.drawn;
     }
-    for (std::size_t i = 0; i < part.drawn && i < expected.rgb.size(); ++i) {
-        if (shot.rgb[i] != expected.rgb[i]) {
-            ++part.wrong;
-        }
-    }
+    part.wrong = CountDifferent(shot, expected, part.drawn);
     return part;
 }

@@ -7,6 +7,18 @@
 #include <cstring>
 #include <sstream>
 
+std::size_t CountDifferent(const CImage& a, const CImage& b, std::size_t upTo)
+{
+    const std::size_t end = std::min({upTo, a.rgb.size(), b.rgb.size()});
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (a.rgb[i] != b.rgb[i]) {
+            ++differ;
+        }
+    }
+    return differ;
+}
+
 bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
 {
     if (before.width != now.width || before.height != now.height) {

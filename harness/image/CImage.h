@@ -1,7 +1,9 @@
 // An RGB picture read from the screen or from a PNG file: 0xRRGGBB per pixel, row-major.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ struct CImage {
                    static_cast<std::size_t>(x)];
     }
 };
+
+// How many of the first `upTo` pixels, in reading order, differ between two images (as far as
+// both reach).
+std::size_t CountDifferent(const CImage& a, const CImage& b,
+                           std::size_t upTo = std::numeric_limits<std::size_t>::max());
 
 // A rectangle of an image.
 struct CArea {

@@ -1,6 +1,8 @@
 // Child processes: fork/exec with pipes, polling waits and a clean stop.
 #include "CProcess.h"
 
+#include "SessionFiles.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -252,6 +254,24 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds tim
             return false;
         }
         std::this_thread::sleep_for(every);
+    }
+    return true;
+}
+
+bool StartUntilReady(CProcess& process, const std::string& name,
+                     const std::vector<std::string>& argv, const CProcess::Options& options,
+                     const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+                     std::chrono::milliseconds every, std::string& error)
+{
+    if (!process.Start(argv, options)) {
+        error = "cannot start " + name + " (is it installed?)";
+        return false;
+    }
+    if (!WaitUntil(ready, timeout, &process, every)) {
+        error = name + (process.Running() ? " was not ready within " : " ended within ") +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) +
+                " s (is it installed?)\n" + TailOfFile(options.logPath);
+        return false;
     }
     return true;
 }

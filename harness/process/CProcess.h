@@ -68,3 +68,11 @@ private:
 // if one is given, has exited (false).
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
                CProcess* process, std::chrono::milliseconds every);
+// Starts a part of a display (a server, a window manager, a compositor, a helper) as process, its
+// output in the log that options name, then waits as WaitUntil does until ready() holds. False,
+// with error naming it and giving the end of its log, if it did not start, ended first, or was not
+// ready within the timeout.
+bool StartUntilReady(CProcess& process, const std::string& name,
+                     const std::vector<std::string>& argv, const CProcess::Options& options,
+                     const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+                     std::chrono::milliseconds every, std::string& error);

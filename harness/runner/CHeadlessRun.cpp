@@ -119,14 +119,8 @@ bool CHeadlessRun::SavePicture()
         return Fail("cannot read the window's pixels");
     }
     if (picture.rgb != contents.rgb) {
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < picture.rgb.size() && i < contents.rgb.size(); ++i) {
-            if (picture.rgb[i] != contents.rgb[i]) {
-                ++differ;
-            }
-        }
         std::printf("the screen still shows %zu pixels other than the window's own after 5 s\n",
-                    differ);
+                    CountDifferent(picture, contents));
     }
     // Written beside the target and renamed, so that a PNG at the output path is always whole.
     const std::string partial = options.output + ".partial";
@@ -155,10 +149,7 @@ long CHeadlessRun::PictureBack()
         CImage shot;
         if (session.ReadPixels(shot) && shot.width == picture.width &&
             shot.height == picture.height) {
-            wrong = 0;
-            for (std::size_t i = 0; i < shot.rgb.size(); ++i) {
-                wrong += shot.rgb[i] != picture.rgb[i] ? 1 : 0;
-            }
+            wrong = static_cast<long>(CountDifferent(shot, picture));
             if (wrong == 0) {
                 return 0;
             }

@@ -49,12 +49,8 @@ bool CScreenCastSession::StartPart(const std::string& name, const std::vector<st
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    if (!part.Start(argv, options) ||
-        !WaitUntil(ready, std::chrono::seconds(60), &part, std::chrono::milliseconds(50))) {
-        error = name + " did not start (is it installed?)\n" + TailOfFile(log);
-        return false;
-    }
-    return true;
+    return StartUntilReady(part, name, argv, options, ready, std::chrono::seconds(60),
+                           std::chrono::milliseconds(50), error);
 }
 
 bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& error)

@@ -105,11 +105,6 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
     }
-    if (!compositor.Start(argv, options)) {
-        error = std::string("cannot start ") + windowManager.name;
-        return false;
-    }
-
     // Ready once its Wayland socket exists, and then sway's IPC socket, or elsewhere the output
     // showing its background (see ShowsBackground), which is kept then, before any client has a
     // window.
@@ -134,12 +129,8 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         }
         return output.KeepEmpty() && ShowsBackground(output.Empty());
     };
-    if (!WaitUntil(ready, std::chrono::seconds(30), &compositor, std::chrono::milliseconds(20))) {
-        error = std::string(windowManager.name) + " did not start (is its package installed?)\n" +
-                TailOfFile(log);
-        return false;
-    }
-    return true;
+    return StartUntilReady(compositor, windowManager.name, argv, options, ready,
+                           std::chrono::seconds(30), std::chrono::milliseconds(20), error);
 }
 
 void CWlrootsSession::Stop()

@@ -47,13 +47,11 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    if (!compositor.Start(argv, options)) {
-        error = "cannot start " + name;
-        return false;
-    }
-    if (!WaitUntil([&] { return std::filesystem::exists(environmentFile); },
-                   std::chrono::seconds(60), &compositor, std::chrono::milliseconds(50))) {
-        error = name + " did not start its session\n" + TailOfFile(log);
+    // Ready once its session program has written the session's environment down.
+    if (!StartUntilReady(
+            compositor, name, argv, options,
+            [&] { return std::filesystem::exists(environmentFile); }, std::chrono::seconds(60),
+            std::chrono::milliseconds(50), error)) {
         return false;
     }
     if (!ReadSessionEnvironment(environmentFile, error)) {

@@ -141,9 +141,8 @@ bool CXServer::StartClient(const std::string& name, std::vector<std::string> arg
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;
     options.logPath = log;
-    if (!process.Start(argv, options) ||
-        !WaitUntil(ready, timeout, &process, std::chrono::milliseconds(5))) {
-        error = name + " did not start (is it installed?)\n" + TailOfFile(log);
+    if (!StartUntilReady(process, name, argv, options, ready, timeout, std::chrono::milliseconds(5),
+                         error)) {
         return false;
     }
     if (ownSessionBus) {
