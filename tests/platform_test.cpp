@@ -9,6 +9,7 @@
 // variable its row names, which the stages of scripts/test set; without it that platform's tests
 // are skipped. A new desktop is an entry of the window manager table
 // (harness/display/WindowManager.cpp) and its row below.
+#include "CHand.h"
 #include "CProcess.h"
 #include "ExpectedPicture.h"
 #include "StartDisplaySession.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -667,6 +669,67 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
 }
 
+// A user's hand on the pointer while the picture draws: sweeping over the window and its title bar,
+// then resting on the title bar and on the window's edge. Where libdecor draws the title bar, it
+// does so in the program's own process, and repaints it as the pointer hovers. Under the hand the
+// pass goes on, every pixel drawn is exact, and a close ends the program with 0 (under a sweeping
+// hand where the close is not itself the pointer's). The rate under a hand is the bench's
+// (scripts/bench --hand).
+using UnderAHand = OtherPlatform;
+
+TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
+{
+    const Platform& platform = GetParam();
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    ASSERT_NE(entry, nullptr);
+    CProcess program;
+    ASSERT_TRUE(Launch(program, {}));
+    ASSERT_TRUE(WindowAppears(program));
+    const ShownPicture shown = PictureAsShown(platform);
+    // The first row drawn: the window and its decorations are set up.
+    ASSERT_TRUE(DrawnUpTo(*session, program, platform, shown, 639));
+    std::size_t rows = 1;
+    long moves = 0;
+    for (const auto gesture :
+         {CHand::Gesture::Sweep, CHand::Gesture::RestOnTitleBar, CHand::Gesture::RestOnEdge}) {
+        CHand hand;
+        ASSERT_TRUE(hand.Start(*session, gesture)) << "no pointer on this display";
+        rows += 3;
+        ASSERT_TRUE(DrawnUpTo(*session, program, platform, shown, rows * 640 - 1))
+            << "under a hand " << CHand::Name(gesture);
+        moves += hand.Stop();
+    }
+    EXPECT_GT(moves, 3) << "the hand did not move";
+    // The pointer away from the window before it is read: a cursor over it is the desktop's.
+    auto away = session->NewPointer();
+    ASSERT_NE(away, nullptr);
+    away->MoveTo(700, 500);
+    CImage shot;
+    DrawnPart part;
+    const auto repainted = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(session->ReadPixels(shot)) << "the window could not be read";
+        part = CompareDrawnPart(shot, shown.picture, shown.black);
+    } while (part.wrong != 0 && std::chrono::steady_clock::now() < repainted);
+    EXPECT_GE(part.drawn, rows * 640);
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    std::printf("under a hand (%ld moves), read back %zu pixels from the %s program's window, %zu "
+                "of them different from the expected picture\n",
+                moves, part.drawn, platform.name.c_str(), part.wrong);
+
+    CHand closing;
+    if (entry->close == CloseBy::Request) {
+        ASSERT_TRUE(closing.Start(*session, CHand::Gesture::Sweep));
+    }
+    session->RequestClose();
+    const auto status = program.Wait(std::chrono::seconds(30));
+    closing.Stop();
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.Output(), "");
+}
+
 // Every row's stage is one that CTest runs (tests/CMakeLists.txt), and every such stage has rows:
 // a row of a stage nothing runs would never be checked.
 TEST(PlatformRows, BelongToTheStagesCTestRuns)
@@ -711,6 +774,21 @@ INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostDisplay);
 INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
                          ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
+                         [](const auto& platform) { return platform.param.name; });
+
+// The rows under a hand: one X11 desktop (GNOME's compositing window manager), and where libdecor
+// draws the title bar: GNOME's compositor nested without Xwayland on Debian 13 (SDL 2.32), and
+// weston on Debian 13 and testing (SDL 3 through sdl2-compat), with libdecor's GTK plugin.
+bool UnderAHandRow(const Platform& platform)
+{
+    static const char* const kRows[] = {"GnomeX11", "StableGnomeWaylandNative", "StableWeston",
+                                        "TestingWeston"};
+    return std::find(std::begin(kRows), std::end(kRows), platform.name) != std::end(kRows);
+}
+
+// A stage without such a row has no UnderAHand tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UnderAHand);
+INSTANTIATE_TEST_SUITE_P(Platforms, UnderAHand, ::testing::ValuesIn(RowsOfStage(UnderAHandRow)),
                          [](const auto& platform) { return platform.param.name; });
 
 // A stage without such a row has no DisplayChanges tests.
@@ -761,6 +839,7 @@ bool PrintRows()
         add(row.desktopEntry != nullptr && TellsWindowClass(*entry), "the class");
         add(DisplayCanBeKilled(row), "killed mid-pass");
         add(OutputsChange(row), "outputs changed");
+        add(UnderAHandRow(row), "under a hand");
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.stage.c_str(), row.name.c_str(),
                     program.c_str(), entry->name, entry->display->name, CloseText(entry->close),
                     also.empty() ? "–" : also.c_str());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,18 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 // The Wayland socket a compositor is started on, in the session's private runtime folder.
 constexpr const char* kWaylandSocket = "mandelbrot-wayland";
+
+// A pointer of its own into a display, for a thread other than the session's: it moves to points
+// of the followed window's client area as the window was placed when the pointer was made
+// (negative coordinates: left of or above it, on its frame or title bar).
+class CPointer {
+public:
+    CPointer() = default;
+    CPointer(const CPointer&) = delete;
+    CPointer& operator=(const CPointer&) = delete;
+    virtual ~CPointer() = default;
+    virtual bool MoveTo(int x, int y) = 0;
+};
 
 class CDisplaySession {
 public:
@@ -71,4 +84,8 @@ public:
     // manager's own (a task bar, a panel) do not count. -1 where the session cannot tell
     // (Wayland). Where listing is given, it gets every window counted or not, for a message.
     virtual int WindowsManaged(pid_t /*owner*/, std::string* /*listing*/ = nullptr) { return -1; }
+    // A pointer into the display for another thread (a user's hand, CHand), at the followed
+    // window; nullptr where the session cannot move one (a headless compositor without input
+    // devices).
+    virtual std::unique_ptr<CPointer> NewPointer() { return nullptr; }
 };

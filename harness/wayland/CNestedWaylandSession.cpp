@@ -1,5 +1,7 @@
 // A Wayland compositor nested in Xvfb, driven through the X display it draws into.
 #include "CNestedWaylandSession.h"
+
+#include "CXPointer.h"
 #include "SessionFiles.h"
 
 #include <filesystem>
@@ -149,4 +151,9 @@ bool CNestedWaylandSession::WindowClass(std::string& name)
 bool CNestedWaylandSession::KillServer()
 {
     return compositor.Kill();
+}
+
+std::unique_ptr<CPointer> CNestedWaylandSession::NewPointer()
+{
+    return CXPointer::Open(x.DisplayName(), x.AuthorityFile(), output.Followed());
 }

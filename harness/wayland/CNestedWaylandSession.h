@@ -41,6 +41,8 @@ public:
     // The app_id, as KWin tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
+    // Through XTest into the X display the compositor is nested in, which passes it on.
+    std::unique_ptr<CPointer> NewPointer() override;
     // Xvfb's and the compositor's (both are kept in the X display's folder).
     std::string Logs() override { return x.Logs(); }
 

@@ -4,8 +4,10 @@
 
 #include "CDisplaySession.h"
 #include "CXClient.h"
+#include "CXPointer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CXClientSession : public CDisplaySession {
@@ -31,6 +33,25 @@ public:
     int WindowsManaged(pid_t owner, std::string* listing = nullptr) override
     {
         return x.windowManager.WindowsManaged(owner, listing);
+    }
+
+    // Through XTest on a connection of its own, as DISPLAY and XAUTHORITY name it.
+    std::unique_ptr<CPointer> NewPointer() override
+    {
+        std::string display;
+        std::string authority;
+        for (const auto& [name, value] : ClientEnvironment()) {
+            if (name == "DISPLAY") {
+                display = value;
+            } else if (name == "XAUTHORITY") {
+                authority = value;
+            }
+        }
+        CArea window;
+        if (display.empty() || !x.windows.Placement(window)) {
+            return nullptr;
+        }
+        return CXPointer::Open(display, authority, window);
     }
 
 protected:

@@ -1,0 +1,25 @@
+// A pointer of its own into an X display (Xvfb, or the Xvfb a compositor is nested in): its own
+// connection, so that another thread can move it while the session reads the screen.
+#pragma once
+
+#include "CDisplaySession.h"
+#include "CImage.h"
+#include "CXConnection.h"
+#include "CXInput.h"
+
+#include <memory>
+#include <string>
+
+class CXPointer : public CPointer {
+public:
+    // Connects as a client with that authority does; nullptr if it cannot. window: the followed
+    // window's client area on the screen.
+    static std::unique_ptr<CXPointer> Open(const std::string& display, const std::string& authority,
+                                           const CArea& window);
+    bool MoveTo(int x, int y) override;
+
+private:
+    CXConnection connection;
+    CXInput input{connection};
+    CArea window;
+};
