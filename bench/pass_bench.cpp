@@ -6,6 +6,10 @@
 // after the check the program once made that the video driver can load OpenGL, one without it.
 // The displays each executable gets change from round to round. Builds against other SDLs, in
 // other systems' root folders (chroots that see this system's /tmp), are measured the same way.
+// With --hand, the program and the bare loop only, each under the same user's hand at the same
+// moment (CHand: sweeping over the window and its title bar, resting on the title bar or on the
+// edge, or none), on the displays where a pointer can be moved.
+#include "CHand.h"
 #include "CProcess.h"
 #include "RowProgress.h"
 #include "StartDisplaySession.h"
@@ -29,6 +33,8 @@ namespace {
 
 constexpr int kFromRow = 2;
 constexpr int kToRow = 30;
+// Under a hand the rate is taken over fewer rows: four gestures a round.
+constexpr int kHandToRow = 12;
 
 double Now()
 {
@@ -79,7 +85,8 @@ struct Sample {
     double pixelsPerSecond = -1;
     double peakKiB = 0;
     double closeMs = -1;
-    int windowsOpened = -1; // as the window manager took them on; -1 where it cannot tell
+    int windowsOpened = -1;    // as the window manager took them on; -1 where it cannot tell
+    double movesPerSecond = 0; // the hand's, over the pass measured
 };
 
 // One executable on a display of its own.
@@ -96,8 +103,9 @@ public:
     }
 
     // Starts argv once go is ready, then measures up to the first pixel and, unless startOnly, the
-    // pass from row kFromRow to kToRow.
-    void Measure(const std::vector<std::string>& argv, std::shared_future<void> go, bool startOnly)
+    // pass from row kFromRow to toRow, under a hand where one is given.
+    void Measure(const std::vector<std::string>& argv, std::shared_future<void> go, bool startOnly,
+                 const CHand::Gesture* gesture = nullptr, int toRow = kToRow)
     {
         CProcess::Options options;
         options.env = display->ClientEnvironment();
@@ -119,14 +127,22 @@ public:
             sample.closeMs = Close();
             return;
         }
+        CHand hand;
+        if (gesture != nullptr && !hand.Start(*display, *gesture)) {
+            std::fprintf(stderr, "no pointer on this display\n");
+            return;
+        }
         if (!Poll([&] { return RowComplete(*display, kFromRow); }, 5, 300)) {
             return;
         }
         const double from = Now();
-        if (!Poll([&] { return RowComplete(*display, kToRow); }, 5, 600)) {
+        if (!Poll([&] { return RowComplete(*display, toRow); }, 5, 600)) {
             return;
         }
-        sample.pixelsPerSecond = (kToRow - kFromRow) * 640 / (Now() - from);
+        const double seconds = Now() - from;
+        sample.pixelsPerSecond = (toRow - kFromRow) * 640 / seconds;
+        // Moves counted from the hand's start, a little before row kFromRow: a rate near enough.
+        sample.movesPerSecond = static_cast<double>(hand.Stop()) / seconds;
         sample.peakKiB = PeakRssKiB(process.Pid());
     }
 
@@ -178,6 +194,55 @@ struct Display {
     const char* windowManager;
 };
 const Display kDisplays[] = {{"Xvfb, openbox", "openbox"}, {"sway, headless", "sway"}};
+// Where a hand can move a pointer (sway's headless backend has no input devices): X11 under a
+// window manager that does not composite and one that does, and Wayland compositors nested in
+// Xvfb that draw no title bars, so that SDL draws one through libdecor where its plugin is there.
+const Display kHandDisplays[] = {{"Xvfb, openbox", "openbox"},
+                                 {"Xvfb, mutter", "mutter"},
+                                 {"mutter nested, Wayland", "mutter-nested"},
+                                 {"weston nested, Wayland", "weston10-nested"}};
+// The hands of a round; none first, for the same display without one.
+const char* const kHandNames[] = {"none", "sweeping", "resting on the title bar",
+                                  "resting on the edge"};
+const CHand::Gesture kHandGestures[] = {CHand::Gesture::Sweep, CHand::Gesture::RestOnTitleBar,
+                                        CHand::Gesture::RestOnEdge};
+constexpr int kHands = 4;
+
+// One hand round of setup on display: the program and the bare loop started at the same moment,
+// each on a display of its own (swapped from round to round), each under the same hand (hand 0:
+// none; else kHandGestures[hand - 1]).
+bool MeasureHandRound(const Setup& setup, const Display& display, int hand, int round,
+                      Sample (&out)[2])
+{
+    CRun runs[2];
+    for (CRun& run : runs) {
+        if (!run.Open(display.windowManager)) {
+            return false;
+        }
+    }
+    std::promise<void> start;
+    const std::shared_future<void> go = start.get_future().share();
+    const CHand::Gesture* gesture = hand == 0 ? nullptr : &kHandGestures[hand - 1];
+    std::vector<std::thread> threads;
+    for (int c : {kProgram, kBare}) {
+        CRun& run = runs[(c + round) % 2];
+        threads.emplace_back([&run, &setup, go, c, gesture] {
+            run.Measure(setup.Argv(static_cast<Candidate>(c)), go, false, gesture, kHandToRow);
+        });
+    }
+    start.set_value();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    bool measured = true;
+    for (int c : {kProgram, kBare}) {
+        CRun& run = runs[(c + round) % 2];
+        run.sample.closeMs = run.Close();
+        out[c] = run.sample;
+        measured = measured && out[c].pixelsPerSecond > 0;
+    }
+    return measured;
+}
 
 // Round `round` of setup on display: every candidate started at the same moment, candidate c on
 // display (c + round) of the round's; the OpenGL windows closed after their first pixel, the
@@ -313,6 +378,52 @@ bool MeasureFullPass(const Setup& setup)
     return true;
 }
 
+// The hand rounds of every setup on every hand display (those in `on`, where given), and their
+// table: each hand's rates, the ratio per round, and the hand's moves a second.
+bool MeasureHands(const std::vector<Setup>& setups, const std::vector<std::string>& on, int rounds)
+{
+    std::string table = "| SDL, display | hand | pixels/s, mandelbrot / bare loop (" +
+                        std::to_string(rounds) +
+                        " rounds) | ratio per round, median (low to high) | the hand's moves/s, "
+                        "mandelbrot / bare |\n|---|---|---|---|---|\n";
+    for (const Setup& setup : setups) {
+        for (const Display& display : kHandDisplays) {
+            if (!on.empty() && std::find(on.begin(), on.end(), display.windowManager) == on.end()) {
+                continue;
+            }
+            for (int hand = 0; hand < kHands; ++hand) {
+                std::vector<double> rate[2], ratio, moves[2];
+                for (int round = 0; round < rounds; ++round) {
+                    Sample s[2];
+                    const bool measured = MeasureHandRound(setup, display, hand, round, s);
+                    std::fprintf(stderr,
+                                 "%s, %s, hand %s, round %d/%d (rows %d to %d): mandelbrot %.1f, "
+                                 "bare loop %.1f pixels/s\n",
+                                 setup.name.c_str(), display.name, kHandNames[hand], round + 1,
+                                 rounds, kFromRow, kHandToRow, s[kProgram].pixelsPerSecond,
+                                 s[kBare].pixelsPerSecond);
+                    if (!measured) {
+                        std::fprintf(stderr, "a run failed\n");
+                        return false;
+                    }
+                    for (int c : {kProgram, kBare}) {
+                        rate[c].push_back(s[c].pixelsPerSecond);
+                        moves[c].push_back(s[c].movesPerSecond);
+                    }
+                    ratio.push_back(s[kProgram].pixelsPerSecond / s[kBare].pixelsPerSecond);
+                }
+                table += "| " + setup.name + ", " + display.name + " | " + kHandNames[hand] +
+                         " | " + Fixed(Median(rate[kProgram]), 1) + " / " +
+                         Fixed(Median(rate[kBare]), 1) + " | " + Spread(ratio, 3) + " | " +
+                         Fixed(Median(moves[kProgram]), 0) + " / " +
+                         Fixed(Median(moves[kBare]), 0) + " |\n";
+            }
+        }
+    }
+    std::printf("%s", table.c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -322,11 +433,16 @@ int main(int argc, char* argv[])
         for (const Display& display : kDisplays) {
             std::printf("%s\n", display.windowManager);
         }
+        for (const Display& display : kHandDisplays) {
+            std::printf("%s\n", display.windowManager);
+        }
         return 0;
     }
     std::vector<Setup> setups;
     int rounds = 4;
     bool fullPass = true;
+    bool hand = false;
+    std::vector<std::string> on; // the hand displays measured, by window manager; all if none
     bool usage = args.size() < 2;
     if (!usage) {
         setups.push_back({"this system", "/", args[0], args[1]});
@@ -334,6 +450,10 @@ int main(int argc, char* argv[])
     for (std::size_t i = 2; !usage && i < args.size(); ++i) {
         if (args[i] == "--no-full-pass") {
             fullPass = false;
+        } else if (args[i] == "--hand") {
+            hand = true;
+        } else if (args[i] == "--on" && i + 1 < args.size()) {
+            on.push_back(args[++i]);
         } else if (args[i] == "--name" && i + 1 < args.size()) {
             setups[0].name = args[++i];
         } else if (args[i] == "--also" && i + 4 < args.size()) {
@@ -347,11 +467,15 @@ int main(int argc, char* argv[])
     }
     if (usage) {
         std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [ROUNDS] [--no-full-pass] "
-                             "[--name NAME] [--also NAME ROOT PROGRAM BARE_LOOP]...\n"
+                             "[--hand [--on WINDOW_MANAGER]...] [--name NAME] "
+                             "[--also NAME ROOT PROGRAM BARE_LOOP]...\n"
                              "       pass_bench --window-managers\n");
         return 2;
     }
 
+    if (hand) {
+        return MeasureHands(setups, on, rounds) ? 0 : 1;
+    }
     std::vector<Rounds> results;
     for (const Setup& setup : setups) {
         for (const Display& display : kDisplays) {

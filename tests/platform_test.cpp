@@ -714,9 +714,9 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
     } while (part.wrong != 0 && std::chrono::steady_clock::now() < repainted);
     EXPECT_GE(part.drawn, rows * 640);
     EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
-    std::printf("under a hand (%ld moves), read back %zu pixels from the %s program's window, %zu "
+    std::printf("read back %zu pixels from the %s program's window under a hand (%ld moves), %zu "
                 "of them different from the expected picture\n",
-                moves, part.drawn, platform.name.c_str(), part.wrong);
+                part.drawn, platform.name.c_str(), moves, part.wrong);
 
     CHand closing;
     if (entry->close == CloseBy::Request) {
