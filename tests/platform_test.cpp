@@ -777,12 +777,13 @@ INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
                          [](const auto& platform) { return platform.param.name; });
 
 // The rows under a hand: one X11 desktop (GNOME's compositing window manager), and where libdecor
-// draws the title bar: GNOME's compositor nested without Xwayland on Debian 13 (SDL 2.32), and
-// weston on Debian 13 and testing (SDL 3 through sdl2-compat), with libdecor's GTK plugin.
+// draws the title bar: GNOME's compositor nested without Xwayland on Debian 13 (SDL 2.32) and
+// GNOME 49's on testing (SDL 3 through sdl2-compat), and weston on both, with libdecor's GTK
+// plugin.
 bool UnderAHandRow(const Platform& platform)
 {
     static const char* const kRows[] = {"GnomeX11", "StableGnomeWaylandNative", "StableWeston",
-                                        "TestingWeston"};
+                                        "TestingGnomeWayland", "TestingWeston"};
     return std::find(std::begin(kRows), std::end(kRows), platform.name) != std::end(kRows);
 }
 

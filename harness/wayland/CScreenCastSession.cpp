@@ -121,18 +121,61 @@ std::vector<std::pair<std::string, std::string>> CScreenCastSession::ClientEnvir
     return env;
 }
 
-bool CScreenCastSession::Ask(const std::string& request, const std::string& answer)
+namespace {
+
+// A request line written whole to the helper's FIFO, open for writing only while the helper reads
+// it. A line shorter than PIPE_BUF is never mixed with another thread's.
+bool SendLine(const std::string& fifoPath, const std::string& request)
 {
-    // Open for writing only while the helper reads it.
-    const int fifo = open(requests.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fifo = open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fifo < 0) {
         return false;
     }
     const std::string line = request + "\n";
     const bool sent = write(fifo, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     close(fifo);
-    return sent && WaitUntil([&] { return std::filesystem::exists(answer); },
-                             std::chrono::seconds(5), &helper, std::chrono::milliseconds(5));
+    return sent;
+}
+
+// The helper's pointer: where it is known, moved by the difference.
+class CRemotePointer : public CPointer {
+public:
+    CRemotePointer(std::string fifoPath, const CArea& area)
+        : fifo(std::move(fifoPath)), window(area)
+    {
+        // Into the top left corner first: mutter keeps the pointer on the screen.
+        SendLine(fifo, "pointer -10000 -10000");
+    }
+    bool MoveTo(int x, int y) override
+    {
+        const int left = window.left + x;
+        const int top = window.top + y;
+        const bool sent = SendLine(fifo, "pointer " + std::to_string(left - atLeft) + " " +
+                                             std::to_string(top - atTop));
+        atLeft = left;
+        atTop = top;
+        return sent;
+    }
+
+private:
+    std::string fifo;
+    CArea window;
+    int atLeft = 0;
+    int atTop = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CPointer> CScreenCastSession::NewPointer()
+{
+    return std::make_unique<CRemotePointer>(requests, output.Followed());
+}
+
+bool CScreenCastSession::Ask(const std::string& request, const std::string& answer)
+{
+    return SendLine(requests, request) &&
+           WaitUntil([&] { return std::filesystem::exists(answer); }, std::chrono::seconds(5),
+                     &helper, std::chrono::milliseconds(5));
 }
 
 bool CScreenCastSession::Grab(const CArea* part, CImage& image)

@@ -14,6 +14,7 @@
 #include "WindowManager.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     // False: nothing outside mutter tells the window's app_id.
     bool WindowClass(std::string& name) override;
     bool KillServer() override;
+    // Through the helper's remote desktop session: relative moves, from the screen's top left
+    // corner, where the pointer is sent first.
+    std::unique_ptr<CPointer> NewPointer() override;
 
 private:
     // Starts one process of the session, with the session's environment and extra, its output in

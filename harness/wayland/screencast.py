@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""The screen and keyboard of a headless GNOME compositor (mutter), for the tests.
+"""The screen, keyboard and pointer of a headless GNOME compositor (mutter), for the tests.
 
 mutter has no X display to read and no input devices here: its screen is recorded through its
-ScreenCast interface into a PipeWire stream, and keys go in through its RemoteDesktop interface.
+ScreenCast interface into a PipeWire stream, and keys and pointer motion go in through its
+RemoteDesktop interface.
 Both sessions live only as long as the D-Bus connection that made them, so this one process holds
 them and answers requests, one a line on the FIFO named by the first argument:
 
     grab PATH LEFT TOP WIDTH HEIGHT   that area of the newest frame, as a binary PPM, to PATH
     keys PATH KEYSYM...               the keys pressed in order and released in reverse, then an
                                       empty PATH
+    pointer DX DY                     the pointer moved by (DX, DY) pixels, not answered (mutter
+                                      keeps it on the screen)
 
 Each answer is written beside PATH and then renamed to it, so that PATH appears complete. Before
 the first frame has come, a grab is not answered.
@@ -98,6 +101,10 @@ def main():
                      "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, down)))
         answer(path, b"")
 
+    def move(dx, dy):
+        call(REMOTE_DESKTOP, keyboard, REMOTE_DESKTOP + ".Session", "NotifyPointerMotion",
+             GLib.Variant("(dd)", (dx, dy)))
+
     # The FIFO is kept open for writing too, so that it never reads as ended between requests.
     requests = os.open(sys.argv[1], os.O_RDWR)
     pending = [b""]
@@ -111,6 +118,8 @@ def main():
                 grab(words[1], *(int(word) for word in words[2:]))
             elif len(words) >= 2 and words[0] == "keys":
                 press(words[1], [int(word, 16) for word in words[2:]])
+            elif len(words) == 3 and words[0] == "pointer":
+                move(float(words[1]), float(words[2]))
         return True
 
     GLib.io_add_watch(GLib.IOChannel.unix_new(requests), GLib.PRIORITY_DEFAULT,
