@@ -102,8 +102,9 @@ def main():
         answer(path, b"")
 
     def move(dx, dy):
-        call(REMOTE_DESKTOP, keyboard, REMOTE_DESKTOP + ".Session", "NotifyPointerMotion",
-             GLib.Variant("(dd)", (dx, dy)))
+        # Not waited for: a hand moves a hundred times a second, and grabs must not queue behind it.
+        bus.call(REMOTE_DESKTOP, keyboard, REMOTE_DESKTOP + ".Session", "NotifyPointerMotion",
+                 GLib.Variant("(dd)", (dx, dy)), None, Gio.DBusCallFlags.NONE, -1, None, None)
 
     # The FIFO is kept open for writing too, so that it never reads as ended between requests.
     requests = os.open(sys.argv[1], os.O_RDWR)
@@ -112,14 +113,22 @@ def main():
     def on_request(_channel, _condition):
         pending[0] += os.read(requests, 4096)
         *lines, pending[0] = pending[0].split(b"\n")
+        # The moves that came together go in as one, where they meet no other request.
+        moved = [0.0, 0.0]
         for line in lines:
             words = line.decode().split()
+            if len(words) == 3 and words[0] == "pointer":
+                moved = [moved[0] + float(words[1]), moved[1] + float(words[2])]
+                continue
+            if moved != [0.0, 0.0]:
+                move(*moved)
+                moved = [0.0, 0.0]
             if len(words) == 6 and words[0] == "grab":
                 grab(words[1], *(int(word) for word in words[2:]))
             elif len(words) >= 2 and words[0] == "keys":
                 press(words[1], [int(word, 16) for word in words[2:]])
-            elif len(words) == 3 and words[0] == "pointer":
-                move(float(words[1]), float(words[2]))
+        if moved != [0.0, 0.0]:
+            move(*moved)
         return True
 
     GLib.io_add_watch(GLib.IOChannel.unix_new(requests), GLib.PRIORITY_DEFAULT,
