@@ -59,6 +59,8 @@ struct Platform {
     std::string rootVariable;
     // How the screen shows a colour 0xRRGGBB the program presents, where that is not as it is.
     std::uint32_t (*shownAs)(std::uint32_t rgb) = nullptr;
+    // Whether its SDL keeps the window through output changes, where the entry can make them.
+    bool survivesOutputChanges = true;
 };
 
 // A pass that draws does not stall: natively, more of the picture is drawn at least once a minute,
@@ -103,9 +105,13 @@ Platform Generation(const char* stage, const std::string& name, const char* wind
     return row;
 }
 
+// Debian 11's SDL 2.0.14 crashes under sway 1.5 while its outputs change (the program ends with
+// SIGSEGV, status 139, before the window can be moved to the new output; docs/platforms.md).
 Platform OldOldStable(const std::string& name, const char* windowManager)
 {
-    return Generation("oldoldstable", name, windowManager);
+    Platform row = Generation("oldoldstable", name, windowManager);
+    row.survivesOutputChanges = false;
+    return row;
 }
 
 Platform Stable(const std::string& name, const char* windowManager)
@@ -225,6 +231,11 @@ void AddX11Desktops(std::vector<Platform>& rows, const std::string& prefix,
     }
 }
 
+void Append(std::vector<Platform>& rows, std::initializer_list<Platform> more)
+{
+    rows.insert(rows.end(), more);
+}
+
 std::vector<Platform> AllPlatforms()
 {
     std::vector<Platform> rows = {
@@ -242,75 +253,69 @@ std::vector<Platform> AllPlatforms()
         Installed(),
     };
     AddX11Desktops(rows, "", Desktop);
-    rows.insert(
-        rows.end(),
-        {
-            // GNOME and KDE on Wayland, as they start a user's session: the compositor runs
-            // Xwayland
-            // and sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is
-            // set.
-            // The screen cannot be read through rootless Xwayland: the pixels are the window's own.
-            Desktop("GnomeWayland", "mutter-xwayland"),
-            Desktop("KdeWayland", "kwin-xwayland"),
-            // GNOME and KDE on Wayland without Xwayland (only WAYLAND_DISPLAY): SDL uses its
-            // Wayland
-            // driver. The compositor is nested in Xvfb so that its output can be read; the window
-            // has
-            // no title bar (SDL draws none without libdecor's plugin) and is closed with Alt+F4.
-            Desktop("GnomeWaylandNative", "mutter-nested"),
-            Desktop("KdeWaylandNative", "kwin-nested"),
-        });
+    // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
+    // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
+    // screen cannot be read through rootless Xwayland: the pixels are the window's own. Then the
+    // same without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland driver. The compositor is
+    // nested in Xvfb so that its output can be read; the window has no title bar (SDL draws none
+    // without libdecor's plugin) and is closed with Alt+F4.
+    Append(rows, {
+                     Desktop("GnomeWayland", "mutter-xwayland"),
+                     Desktop("KdeWayland", "kwin-xwayland"),
+                     Desktop("GnomeWaylandNative", "mutter-nested"),
+                     Desktop("KdeWaylandNative", "kwin-nested"),
+                 });
     // The SDL releases, each built here from its source, on this system's desktops: the X11 ones
     // bare (the panels' rows are about the desktops, not SDL), Wayland's without Xwayland.
     AddX11Desktops(rows, "Release", SdlRelease,
                    {"IceWmX11", "XfcePanelX11", "MatePanelX11", "LxdeX11"});
-    rows.insert(rows.end(), {
-                                SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested"),
-                                SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
-                                SdlRelease("ReleaseWeston", "weston10-nested"),
-                                SdlRelease("ReleaseSway", "sway"),
-                                SdlRelease("ReleaseSwayScale2", "sway-scale2"),
-                            });
+    Append(rows, {
+                     SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested"),
+                     SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
+                     SdlRelease("ReleaseWeston", "weston10-nested"),
+                     SdlRelease("ReleaseSway", "sway"),
+                     SdlRelease("ReleaseSwayScale2", "sway-scale2"),
+                 });
     // Debian testing (sdl2-compat over SDL 3): GNOME 49 has no X11 session, i3 stands for the
     // tiling window managers. Its Wayland compositors have a desktop's libdecor plugin installed;
     // labwc runs as Raspberry Pi OS runs it (with Xwayland, where SDL 3 opens an X window), bare
     // and asking clients to draw their own decorations.
     AddX11Desktops(rows, "Testing", Testing, {"GnomeX11"});
-    rows.insert(rows.end(), {
-                                Testing("TestingI3", "i3"),
-                                Testing("TestingGnomeWayland", "mutter-headless"),
-                                Testing("TestingKdeWaylandNative", "kwin-nested"),
-                                Testing("TestingWeston", "weston-nested"),
-                                Testing("TestingSway", "sway"),
-                                Testing("TestingSwayScale2", "sway-scale2"),
-                                Testing("TestingLabwc", "labwc"),
-                                Testing("TestingLabwcXwayland", "labwc-xwayland"),
-                                Testing("TestingLabwcClientDecorations", "labwc-client"),
-                            });
+    Append(rows, {
+                     Testing("TestingI3", "i3"),
+                     Testing("TestingGnomeWayland", "mutter-headless"),
+                     Testing("TestingKdeWaylandNative", "kwin-nested"),
+                     Testing("TestingWeston", "weston-nested"),
+                     Testing("TestingSway", "sway"),
+                     Testing("TestingSwayScale2", "sway-scale2"),
+                     Testing("TestingLabwc", "labwc"),
+                     Testing("TestingLabwcXwayland", "labwc-xwayland"),
+                     Testing("TestingLabwcClientDecorations", "labwc-client"),
+                 });
     // Debian 13, today's stable (the real SDL 2.32): GNOME and KDE on Wayland as their sessions
     // start them and without Xwayland, labwc as testing has it, with a desktop's libdecor plugin.
     AddX11Desktops(rows, "Stable", Stable);
-    rows.insert(rows.end(), {
-                                Stable("StableGnomeWayland", "mutter-xwayland"),
-                                Stable("StableGnomeWaylandNative", "mutter-nested"),
-                                Stable("StableKdeWayland", "kwin-xwayland"),
-                                Stable("StableKdeWaylandNative", "kwin-nested"),
-                                Stable("StableLabwc", "labwc"),
-                                Stable("StableLabwcXwayland", "labwc-xwayland"),
-                                Stable("StableLabwcClientDecorations", "labwc-client"),
-                                Stable("StableSway", "sway"),
-                                Stable("StableSwayScale2", "sway-scale2"),
-                                Stable("StableWeston", "weston-nested"),
-                            });
+    Append(rows, {
+                     Stable("StableGnomeWayland", "mutter-xwayland"),
+                     Stable("StableGnomeWaylandNative", "mutter-nested"),
+                     Stable("StableKdeWayland", "kwin-xwayland"),
+                     Stable("StableKdeWaylandNative", "kwin-nested"),
+                     Stable("StableLabwc", "labwc"),
+                     Stable("StableLabwcXwayland", "labwc-xwayland"),
+                     Stable("StableLabwcClientDecorations", "labwc-client"),
+                     Stable("StableSway", "sway"),
+                     Stable("StableSwayScale2", "sway-scale2"),
+                     Stable("StableWeston", "weston-nested"),
+                 });
     // Debian 11: SDL 2.0.14, the oldest SDL the program supports. It has no libdecor: a window on
     // a compositor that draws no title bars has none.
     AddX11Desktops(rows, "OldOldStable", OldOldStable);
-    rows.insert(rows.end(), {
-                                OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested"),
-                                OldOldStable("OldOldStableSway", "sway"),
-                                OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
-                                OldOldStable("OldOldStableWeston", "weston9-nested"),
-                            });
+    Append(rows, {
+                     OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested"),
+                     OldOldStable("OldOldStableSway", "sway"),
+                     OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
+                     OldOldStable("OldOldStableWeston", "weston9-nested"),
+                 });
     return rows;
 }
 
@@ -334,6 +339,20 @@ bool IsXClient(const Platform& platform)
 {
     const WindowManager* entry = FindWindowManager(platform.windowManager);
     return entry != nullptr && entry->display->xClient;
+}
+
+// Whether the window's class is checked there: the program is installed with a desktop entry, and
+// the display tells the class.
+bool ChecksWindowClass(const Platform& platform)
+{
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    return platform.desktopEntry != nullptr && entry != nullptr && TellsWindowClass(*entry);
+}
+
+// What the program printed and the display logged, for a failure message.
+std::string WhatTheyDid(CProcess& program, CDisplaySession& session)
+{
+    return "stdout: " + program.Output() + "\nstderr: " + program.Errors() + "\n" + session.Logs();
 }
 
 // Test names and failure messages show the platform by its name.
@@ -401,9 +420,8 @@ ShownPicture PictureAsShown(const Platform& platform)
         return ::testing::AssertionFailure()
                << what << " after " << seconds << " s: " << seen.drawn << " of " << last + 1
                << " pixels drawn, the last of them at " << active << " s, " << seen.wrong
-               << " of them wrong; the window " << frame.width << " x " << frame.height
-               << "\nstdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
-               << session.Logs();
+               << " of them wrong; the window " << frame.width << " x " << frame.height << "\n"
+               << WhatTheyDid(program, session);
     };
     std::uint32_t rgb = 0;
     while (!session.ReadPixel(static_cast<int>(last % 640), static_cast<int>(last / 640), rgb) ||
@@ -500,8 +518,8 @@ protected:
         }
         return ::testing::AssertionFailure()
                << "no window titled \"Mandelbrot\" within " << GetParam().windowTimeout.count()
-               << " s; stdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
-               << program.Activity() << session->Logs();
+               << " s\n"
+               << program.Activity() << WhatTheyDid(program, *session);
     }
 
     // The desktop entry the window must match, in the root folder the program runs in.
@@ -550,7 +568,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     EXPECT_EQ(height, 480);
     const WindowManager* entry = FindWindowManager(platform.windowManager);
     ASSERT_NE(entry, nullptr);
-    if (platform.desktopEntry != nullptr && TellsWindowClass(*entry)) {
+    if (ChecksWindowClass(platform)) {
         // A dock or task bar finds the entry by the window's class: the entry's StartupWMClass,
         // and its file name (Wayland's rule).
         std::string windowClass;
@@ -648,8 +666,7 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
         << (program.Running()
                 ? std::string("runs")
                 : "has ended with status " + std::to_string(program.Status().value_or(-1)))
-        << "; stdout: " << program.Output() << "\nstderr: " << program.Errors() << "\n"
-        << session->Logs();
+        << "; " << WhatTheyDid(program, *session);
     ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 10 * 640 + 639))
         << "after the changes";
     int width = 0;
@@ -757,13 +774,12 @@ bool DisplayCanBeKilled(const Platform& platform)
     return platform.launcher.empty() && FindWindowManager(platform.windowManager) != nullptr;
 }
 
-// The platforms whose outputs the test changes under the program: where the entry can, but on
-// Debian 11, whose SDL 2.0.14 crashes under sway 1.5 while they change (the program ends with
-// SIGSEGV, status 139, before the window can be moved to the new output; docs/platforms.md).
+// The platforms whose outputs the test changes under the program: where the entry can, and the
+// row's SDL survives it.
 bool OutputsChange(const Platform& platform)
 {
     const WindowManager* entry = FindWindowManager(platform.windowManager);
-    return entry != nullptr && entry->changesOutputs && platform.stage != "oldoldstable";
+    return entry != nullptr && entry->changesOutputs && platform.survivesOutputChanges;
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
@@ -837,7 +853,7 @@ bool PrintRows()
                 also += (also.empty() ? "" : ", ") + std::string(what);
             }
         };
-        add(row.desktopEntry != nullptr && TellsWindowClass(*entry), "the class");
+        add(ChecksWindowClass(row), "the class");
         add(DisplayCanBeKilled(row), "killed mid-pass");
         add(OutputsChange(row), "outputs changed");
         add(UnderAHandRow(row), "under a hand");

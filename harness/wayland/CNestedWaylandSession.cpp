@@ -155,5 +155,5 @@ bool CNestedWaylandSession::KillServer()
 
 std::unique_ptr<CPointer> CNestedWaylandSession::NewPointer()
 {
-    return CXPointer::Open(x.DisplayName(), x.AuthorityFile(), output.Followed());
+    return CXPointer::Open(x.Client().connection, output.Followed());
 }

@@ -35,23 +35,14 @@ public:
         return x.windowManager.WindowsManaged(owner, listing);
     }
 
-    // Through XTest on a connection of its own, as DISPLAY and XAUTHORITY name it.
+    // Through XTest, on a connection of its own to the same display.
     std::unique_ptr<CPointer> NewPointer() override
     {
-        std::string display;
-        std::string authority;
-        for (const auto& [name, value] : ClientEnvironment()) {
-            if (name == "DISPLAY") {
-                display = value;
-            } else if (name == "XAUTHORITY") {
-                authority = value;
-            }
-        }
         CArea window;
-        if (display.empty() || !x.windows.Placement(window)) {
+        if (!x.windows.Placement(window)) {
             return nullptr;
         }
-        return CXPointer::Open(display, authority, window);
+        return CXPointer::Open(x.connection, window);
     }
 
 protected:

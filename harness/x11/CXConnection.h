@@ -35,6 +35,8 @@ public:
     bool OnScreen(const CArea& area) const;
     // DISPLAY and XAUTHORITY as given to Open.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
+    const std::string& DisplayName() const { return displayName; }
+    const std::string& AuthorityFile() const { return authorityFile; }
 
 private:
     _XDisplay* display = nullptr;

@@ -1,12 +1,13 @@
 // A pointer of its own into an X display, moved through XTest.
 #include "CXPointer.h"
 
-std::unique_ptr<CXPointer> CXPointer::Open(const std::string& display, const std::string& authority,
-                                           const CArea& window)
+#include <string>
+
+std::unique_ptr<CXPointer> CXPointer::Open(const CXConnection& like, const CArea& window)
 {
     auto pointer = std::make_unique<CXPointer>();
     std::string error;
-    if (!pointer->connection.Open(display, authority, error)) {
+    if (!pointer->connection.Open(like.DisplayName(), like.AuthorityFile(), error)) {
         return nullptr;
     }
     pointer->window = window;

@@ -8,14 +8,12 @@
 #include "CXInput.h"
 
 #include <memory>
-#include <string>
 
 class CXPointer : public CPointer {
 public:
-    // Connects as a client with that authority does; nullptr if it cannot. window: the followed
-    // window's client area on the screen.
-    static std::unique_ptr<CXPointer> Open(const std::string& display, const std::string& authority,
-                                           const CArea& window);
+    // Connects to the display that `like` is connected to, as it did; nullptr if it cannot.
+    // window: the followed window's client area on the screen.
+    static std::unique_ptr<CXPointer> Open(const CXConnection& like, const CArea& window);
     bool MoveTo(int x, int y) override;
 
 private:
