@@ -159,6 +159,8 @@ with_private_xvfb() {
     cookie="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
     # The server takes the cookie of every entry, whatever display it names.
     xauth -q -f "$dir/server" add :0 . "$cookie"
+    # Made here: the background job below opens it only once it runs, after the loop may look.
+    : >"$dir/display"
     Xvfb -displayfd 3 -auth "$dir/server" -screen 0 1024x768x24 -nolisten tcp \
         3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     pid=$!
