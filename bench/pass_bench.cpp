@@ -8,7 +8,8 @@
 // other systems' root folders (chroots that see this system's /tmp), are measured the same way.
 // With --hand, the program and the bare loop only, each under the same user's hand at the same
 // moment (CHand: sweeping over the window and its title bar, resting on the title bar or on the
-// edge, or none), on the displays where a pointer can be moved.
+// edge, or none), on the displays where a pointer can be moved: this system's, or with
+// --generation those of a generation's system, where pass_bench then runs.
 #include "CHand.h"
 #include "CProcess.h"
 #include "RowProgress.h"
@@ -114,12 +115,12 @@ public:
         const double started = Now();
         if (!process.Start(argv, options) ||
             !display->WaitForWindow("Mandelbrot", kWindowAppearsWithin, &process)) {
-            return;
+            return Failed(argv, "no window");
         }
         sample.windowS = Now() - started;
         std::uint32_t rgb = 0;
         if (!Poll([&] { return display->ReadPixel(0, 0, rgb) && rgb != 0; }, 1, 60)) {
-            return;
+            return Failed(argv, "no first pixel");
         }
         sample.firstPixelS = Now() - started;
         sample.windowsOpened = display->WindowsManaged(process.Pid());
@@ -129,15 +130,15 @@ public:
         }
         CHand hand;
         if (gesture != nullptr && !hand.Start(*display, *gesture)) {
-            std::fprintf(stderr, "no pointer on this display\n");
-            return;
+            return Failed(argv, "no pointer on this display");
         }
-        if (!Poll([&] { return RowComplete(*display, kFromRow); }, 5, 300)) {
-            return;
+        const auto complete = gesture != nullptr ? RowCompleteUnderACursor : RowComplete;
+        if (!Poll([&] { return complete(*display, kFromRow); }, 5, 300)) {
+            return Failed(argv, "row " + std::to_string(kFromRow) + " not drawn");
         }
         const double from = Now();
-        if (!Poll([&] { return RowComplete(*display, toRow); }, 5, 600)) {
-            return;
+        if (!Poll([&] { return complete(*display, toRow); }, 5, 600)) {
+            return Failed(argv, "row " + std::to_string(toRow) + " not drawn");
         }
         const double seconds = Now() - from;
         sample.pixelsPerSecond = (toRow - kFromRow) * 640 / seconds;
@@ -159,6 +160,17 @@ public:
     Sample sample;
 
 private:
+    // Says what did not happen, with the display's logs.
+    void Failed(const std::vector<std::string>& argv, const std::string& what)
+    {
+        std::string command;
+        for (const std::string& word : argv) {
+            command += (command.empty() ? "" : " ") + word;
+        }
+        std::fprintf(stderr, "%s: %s (%s)\n%s\n", command.c_str(), what.c_str(),
+                     process.Running() ? "running" : "ended", display->Logs().c_str());
+    }
+
     // Asks done() every `everyMs` until it holds, for up to `seconds`.
     bool Poll(const std::function<bool()>& done, int everyMs, int seconds)
     {
@@ -188,19 +200,26 @@ struct Setup {
     }
 };
 
-// A kind of display the builds are measured on, by the window manager that runs it.
+// A kind of display the builds are measured on, by the window manager that runs it, and the
+// generation (scripts/lib/generations.sh) whose system has it, where this one has not.
 struct Display {
     const char* name;
     const char* windowManager;
+    const char* generation = "";
 };
 const Display kDisplays[] = {{"Xvfb, openbox", "openbox"}, {"sway, headless", "sway"}};
-// Where a hand can move a pointer (sway's headless backend has no input devices): X11 under a
-// window manager that does not composite and one that does, and Wayland compositors nested in
-// Xvfb that draw no title bars, so that SDL draws one through libdecor where its plugin is there.
+// Where a hand moves a pointer: X11 under a window manager that does not composite and one that
+// does; sway, whose seat gets the hand as a pointer device plugged in; Wayland compositors nested
+// in Xvfb that draw no title bars, so that SDL draws one through libdecor where its plugin is
+// there; and, measured in their generation's system, labwc asking for client decorations (Debian
+// 13) and GNOME 49's Wayland-only compositor (testing).
 const Display kHandDisplays[] = {{"Xvfb, openbox", "openbox"},
                                  {"Xvfb, mutter", "mutter"},
+                                 {"sway, headless", "sway"},
                                  {"mutter nested, Wayland", "mutter-nested"},
-                                 {"weston nested, Wayland", "weston10-nested"}};
+                                 {"weston nested, Wayland", "weston10-nested"},
+                                 {"labwc, client decorations", "labwc-client", "stable"},
+                                 {"GNOME 49, headless", "mutter-headless", "testing"}};
 // The hands of a round; none first, for the same display without one.
 const char* const kHandNames[] = {"none", "sweeping", "resting on the title bar",
                                   "resting on the edge"};
@@ -378,19 +397,31 @@ bool MeasureFullPass(const Setup& setup)
     return true;
 }
 
-// The hand rounds of every setup on every hand display (those in `on`, where given), and their
-// table: each hand's rates, the ratio per round, and the hand's moves a second.
-bool MeasureHands(const std::vector<Setup>& setups, const std::vector<std::string>& on, int rounds)
+// Whether the hand display is measured: one of the generation's (this system's for ""), and in
+// `on`, where given.
+bool Measured(const Display& display, const std::string& generation,
+              const std::vector<std::string>& on)
+{
+    return display.generation == generation &&
+           (on.empty() || std::find(on.begin(), on.end(), display.windowManager) != on.end());
+}
+
+// The hand rounds of every setup on every hand display measured, and their table (none if no
+// display is): each hand's rates, the ratio per round, and the hand's moves a second.
+bool MeasureHands(const std::vector<Setup>& setups, const std::string& generation,
+                  const std::vector<std::string>& on, int rounds)
 {
     std::string table = "| SDL, display | hand | pixels/s, mandelbrot / bare loop (" +
                         std::to_string(rounds) +
                         " rounds) | ratio per round, median (low to high) | the hand's moves/s, "
                         "mandelbrot / bare |\n|---|---|---|---|---|\n";
+    bool any = false;
     for (const Setup& setup : setups) {
         for (const Display& display : kHandDisplays) {
-            if (!on.empty() && std::find(on.begin(), on.end(), display.windowManager) == on.end()) {
+            if (!Measured(display, generation, on)) {
                 continue;
             }
+            any = true;
             for (int hand = 0; hand < kHands; ++hand) {
                 std::vector<double> rate[2], ratio, moves[2];
                 for (int round = 0; round < rounds; ++round) {
@@ -420,7 +451,9 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::vector<std::strin
             }
         }
     }
-    std::printf("%s", table.c_str());
+    if (any) {
+        std::printf("%s", table.c_str());
+    }
     return true;
 }
 
@@ -429,12 +462,17 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::vector<std::strin
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--window-managers") {
-        for (const Display& display : kDisplays) {
-            std::printf("%s\n", display.windowManager);
+    if (!args.empty() && args.size() <= 2 && args[0] == "--window-managers") {
+        const std::string generation = args.size() == 2 ? args[1] : "";
+        if (generation.empty()) {
+            for (const Display& display : kDisplays) {
+                std::printf("%s\n", display.windowManager);
+            }
         }
         for (const Display& display : kHandDisplays) {
-            std::printf("%s\n", display.windowManager);
+            if (display.generation == generation) {
+                std::printf("%s\n", display.windowManager);
+            }
         }
         return 0;
     }
@@ -443,6 +481,7 @@ int main(int argc, char* argv[])
     bool fullPass = true;
     bool hand = false;
     std::vector<std::string> on; // the hand displays measured, by window manager; all if none
+    std::string generation;      // whose hand displays: this system's for ""
     bool usage = args.size() < 2;
     if (!usage) {
         setups.push_back({"this system", "/", args[0], args[1]});
@@ -454,6 +493,8 @@ int main(int argc, char* argv[])
             hand = true;
         } else if (args[i] == "--on" && i + 1 < args.size()) {
             on.push_back(args[++i]);
+        } else if (args[i] == "--generation" && i + 1 < args.size()) {
+            generation = args[++i];
         } else if (args[i] == "--name" && i + 1 < args.size()) {
             setups[0].name = args[++i];
         } else if (args[i] == "--also" && i + 4 < args.size()) {
@@ -467,14 +508,14 @@ int main(int argc, char* argv[])
     }
     if (usage) {
         std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [ROUNDS] [--no-full-pass] "
-                             "[--hand [--on WINDOW_MANAGER]...] [--name NAME] "
-                             "[--also NAME ROOT PROGRAM BARE_LOOP]...\n"
-                             "       pass_bench --window-managers\n");
+                             "[--hand [--on WINDOW_MANAGER]... [--generation GENERATION]] "
+                             "[--name NAME] [--also NAME ROOT PROGRAM BARE_LOOP]...\n"
+                             "       pass_bench --window-managers [GENERATION]\n");
         return 2;
     }
 
     if (hand) {
-        return MeasureHands(setups, on, rounds) ? 0 : 1;
+        return MeasureHands(setups, generation, on, rounds) ? 0 : 1;
     }
     std::vector<Rounds> results;
     for (const Setup& setup : setups) {

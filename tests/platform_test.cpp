@@ -792,14 +792,20 @@ INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
                          ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
                          [](const auto& platform) { return platform.param.name; });
 
-// The rows under a hand: one X11 desktop (GNOME's compositing window manager), and where libdecor
-// draws the title bar: GNOME's compositor nested without Xwayland on Debian 13 (SDL 2.32) and
-// GNOME 49's on testing (SDL 3 through sdl2-compat), and weston on both, with libdecor's GTK
-// plugin.
+// The rows under a hand: one X11 desktop (GNOME's compositing window manager); sway, whose seat
+// gets the hand's pointer as a device plugged in; and where libdecor draws the title bar: GNOME's
+// compositor nested without Xwayland on Debian 13 (SDL 2.32) and GNOME 49's on testing (SDL 3
+// through sdl2-compat), weston on both, and labwc asking for client decorations on Debian 13,
+// with libdecor's GTK plugin.
 bool UnderAHandRow(const Platform& platform)
 {
-    static const char* const kRows[] = {"GnomeX11", "StableGnomeWaylandNative", "StableWeston",
-                                        "TestingGnomeWayland", "TestingWeston"};
+    static const char* const kRows[] = {"GnomeX11",
+                                        "Wayland",
+                                        "StableGnomeWaylandNative",
+                                        "StableWeston",
+                                        "StableLabwcClientDecorations",
+                                        "TestingGnomeWayland",
+                                        "TestingWeston"};
     return std::find(std::begin(kRows), std::end(kRows), platform.name) != std::end(kRows);
 }
 

@@ -12,3 +12,12 @@ inline bool RowComplete(CDisplaySession& session, int row)
     std::uint32_t rgb = 0;
     return session.ReadPixel(kLastColumn, row, rgb) && rgb != 0;
 }
+
+// The same where a cursor may be over the window, in the pixels read (the wlroots compositors and
+// mutter draw it into their output): the next row's first pixel, drawn right after, is not black
+// either. Both lie outside the set; no cursor covers both.
+inline bool RowCompleteUnderACursor(CDisplaySession& session, int row)
+{
+    std::uint32_t rgb = 0;
+    return RowComplete(session, row) && session.ReadPixel(0, row + 1, rgb) && rgb != 0;
+}

@@ -1,5 +1,6 @@
 // Headless wlroots compositors (sway, labwc) driven through swaymsg or wlrctl, read with grim.
 #include "CWlrootsSession.h"
+#include "CVirtualPointer.h"
 #include "SessionFiles.h"
 
 #include <pwd.h>
@@ -162,6 +163,14 @@ void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& en
     if (taskBar.Start({"wlrctl", "toplevel", "close", "title:" + title}, options)) {
         taskBar.Wait(std::chrono::seconds(10));
     }
+}
+
+std::unique_ptr<CPointer> CWlrootsSession::NewPointer()
+{
+    if (scale != 1 || !Relocate()) {
+        return nullptr;
+    }
+    return CVirtualPointer::Open(runtimeDir + "/" + displayName, output.Followed());
 }
 
 bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& printed)

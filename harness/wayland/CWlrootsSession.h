@@ -48,6 +48,8 @@ public:
     std::string Logs() override;
     // Through sway's IPC, on an output at scale 1.
     bool ChangeOutputs(std::string& error) override;
+    // A virtual pointer device of the compositor's seat, over the window, on an output at scale 1.
+    std::unique_ptr<CPointer> NewPointer() override;
 
 private:
     // Asks sway's tree for `field` (a jq expression) of the first window with the followed title

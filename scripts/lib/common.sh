@@ -154,7 +154,7 @@ case "$(uname -m)" in
 x86_64 | i?86) ;;
 *) build_packages+=(libmpfr-dev) ;;
 esac
-display_packages=(xvfb openbox libx11-dev libxau-dev libxtst-dev libpng-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+display_packages=(xvfb openbox libx11-dev libxau-dev libxtst-dev libpng-dev libwayland-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 
 # debian_sources_kind: the form of this system's Debian sources: "sources" (deb822, in
 # /etc/apt/sources.list.d/debian.sources) or "list" (/etc/apt/sources.list).
