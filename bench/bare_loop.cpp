@@ -1,5 +1,6 @@
 // The floor the program's display design sets: the same SDL calls per pixel (upload of the whole
-// 640 x 480 ARGB8888 frame, copy, present, one event poll) with nothing else around them.
+// 640 x 480 ARGB8888 frame, copy, present, one event poll) with nothing else around them, after
+// the program's hints.
 // Each frame also stores one white pixel, in reading order, so that its progress can be read from
 // the screen exactly as the program's is. Runs until the window is closed.
 //   bare_loop [--opengl-probe | --opengl-window]
@@ -48,6 +49,11 @@ int main(int argc, char* argv[])
     constexpr int kH = 480;
     const bool probe = argc > 1 && std::strcmp(argv[1], "--opengl-probe") == 0;
     const bool openGL = probe || (argc > 1 && std::strcmp(argv[1], "--opengl-window") == 0);
+    // The program's hints: decorations through libdecor from the start (without it, SDL 2.32 never
+    // shows a window that the compositor asks the client to decorate), and a window sized in the
+    // desktop's units under sdl2-compat.
+    SDL_SetHint("SDL_VIDEO_WAYLAND_PREFER_LIBDECOR", "1");
+    SDL_SetHint("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("SDL_Init: %s\n", SDL_GetError());
         return 1;
