@@ -56,10 +56,12 @@ const wl_registry_listener kRegistryListener = {Global, GlobalRemoved};
 } // namespace
 
 std::unique_ptr<CVirtualPointer> CVirtualPointer::Open(const std::string& socket,
-                                                       const CArea& window)
+                                                       const CArea& window, int width, int height)
 {
     auto device = std::make_unique<CVirtualPointer>();
     device->window = window;
+    device->width = width;
+    device->height = height;
     device->display = wl_display_connect(socket.c_str());
     if (device->display == nullptr) {
         return nullptr;
@@ -106,9 +108,8 @@ bool CVirtualPointer::MoveTo(int x, int y)
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
     wl_proxy_marshal(pointer, kMotionAbsolute, static_cast<std::uint32_t>(ms.count()),
-                     at(window.left + x, kScreenWidth), at(window.top + y, kScreenHeight),
-                     static_cast<std::uint32_t>(kScreenWidth),
-                     static_cast<std::uint32_t>(kScreenHeight));
+                     at(window.left + x, width), at(window.top + y, height),
+                     static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     wl_proxy_marshal(pointer, kFrame);
     return wl_display_flush(display) >= 0 && wl_display_get_error(display) == 0;
 }

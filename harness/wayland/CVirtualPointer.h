@@ -16,8 +16,9 @@ class CVirtualPointer : public CPointer {
 public:
     // Connects to the compositor's socket (its whole path) and makes the device there; nullptr
     // where it cannot, or the compositor offers no virtual pointers. window: the followed window's
-    // client area on the output, of kScreenWidth x kScreenHeight logical pixels.
-    static std::unique_ptr<CVirtualPointer> Open(const std::string& socket, const CArea& window);
+    // client area on the output, of width x height logical pixels.
+    static std::unique_ptr<CVirtualPointer> Open(const std::string& socket, const CArea& window,
+                                                 int width, int height);
     CVirtualPointer() = default;
     ~CVirtualPointer() override;
     bool MoveTo(int x, int y) override;
@@ -27,4 +28,6 @@ private:
     wl_proxy* manager = nullptr;
     wl_proxy* pointer = nullptr;
     CArea window;
+    int width = 0;
+    int height = 0;
 };

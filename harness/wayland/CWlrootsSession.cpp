@@ -170,7 +170,11 @@ std::unique_ptr<CPointer> CWlrootsSession::NewPointer()
     if (scale != 1 || !Relocate()) {
         return nullptr;
     }
-    return CVirtualPointer::Open(runtimeDir + "/" + displayName, output.Followed());
+    // sway's output is the session's size; labwc's, wlroots' own, as the empty output read.
+    const CImage& empty = output.Empty();
+    return CVirtualPointer::Open(runtimeDir + "/" + displayName, output.Followed(),
+                                 askSway ? kScreenWidth : empty.width,
+                                 askSway ? kScreenHeight : empty.height);
 }
 
 bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& printed)
