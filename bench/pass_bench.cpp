@@ -74,6 +74,26 @@ double CpuSeconds(pid_t pid)
     return ns / 1e9;
 }
 
+// CPU time the whole process (every thread, those ended too) has used so far, in seconds, at the
+// kernel's clock tick.
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's name (which may hold spaces): state, then 10 more, then
+    // utime and stime.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field) {
+        fields >> skipped;
+    }
+    double user = 0;
+    double system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // What is started in a round: the program, the bare loop, and the bare loop's two OpenGL windows.
 enum Candidate { kProgram, kBare, kBareProbe, kBareOpenGL, kCandidates };
 const char* const kCandidateFlag[kCandidates] = {nullptr, nullptr, "--opengl-probe",
@@ -88,6 +108,7 @@ struct Sample {
     double closeMs = -1;
     int windowsOpened = -1;    // as the window manager took them on; -1 where it cannot tell
     double movesPerSecond = 0; // the hand's, over the pass measured
+    double cpuPerPixelUs = -1; // the process's CPU a pixel, over the pass measured
 };
 
 // One executable on a display of its own.
@@ -137,11 +158,14 @@ public:
             return Failed(argv, "row " + std::to_string(kFromRow) + " not drawn");
         }
         const double from = Now();
+        const double cpuFrom = ProcessCpuSeconds(process.Pid());
         if (!Poll([&] { return complete(*display, toRow); }, 5, 600)) {
             return Failed(argv, "row " + std::to_string(toRow) + " not drawn");
         }
         const double seconds = Now() - from;
-        sample.pixelsPerSecond = (toRow - kFromRow) * 640 / seconds;
+        const double pixels = (toRow - kFromRow) * 640;
+        sample.pixelsPerSecond = pixels / seconds;
+        sample.cpuPerPixelUs = (ProcessCpuSeconds(process.Pid()) - cpuFrom) / pixels * 1e6;
         // Moves counted from the hand's start, a little before row kFromRow: a rate near enough.
         sample.movesPerSecond = static_cast<double>(hand.Stop()) / seconds;
         sample.peakKiB = PeakRssKiB(process.Pid());
@@ -413,8 +437,9 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::string& generatio
 {
     std::string table = "| SDL, display | hand | pixels/s, mandelbrot / bare loop (" +
                         std::to_string(rounds) +
-                        " rounds) | ratio per round, median (low to high) | the hand's moves/s, "
-                        "mandelbrot / bare |\n|---|---|---|---|---|\n";
+                        " rounds) | ratio per round, median (low to high) | CPU a pixel, "
+                        "mandelbrot / bare (µs) | CPU ratio, median (low to high) | the hand's "
+                        "moves/s, mandelbrot / bare |\n|---|---|---|---|---|---|---|\n";
     bool any = false;
     for (const Setup& setup : setups) {
         for (const Display& display : kHandDisplays) {
@@ -423,7 +448,7 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::string& generatio
             }
             any = true;
             for (int hand = 0; hand < kHands; ++hand) {
-                std::vector<double> rate[2], ratio, moves[2];
+                std::vector<double> rate[2], ratio, moves[2], cpu[2], cpuRatio;
                 for (int round = 0; round < rounds; ++round) {
                     Sample s[2];
                     const bool measured = MeasureHandRound(setup, display, hand, round, s);
@@ -440,13 +465,18 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::string& generatio
                     for (int c : {kProgram, kBare}) {
                         rate[c].push_back(s[c].pixelsPerSecond);
                         moves[c].push_back(s[c].movesPerSecond);
+                        cpu[c].push_back(s[c].cpuPerPixelUs);
                     }
                     ratio.push_back(s[kProgram].pixelsPerSecond / s[kBare].pixelsPerSecond);
+                    // As the rate's: the bare loop's CPU a pixel over the program's.
+                    cpuRatio.push_back(s[kBare].cpuPerPixelUs / s[kProgram].cpuPerPixelUs);
                 }
                 table += "| " + setup.name + ", " + display.name + " | " + kHandNames[hand] +
                          " | " + Fixed(Median(rate[kProgram]), 1) + " / " +
                          Fixed(Median(rate[kBare]), 1) + " | " + Spread(ratio, 3) + " | " +
-                         Fixed(Median(moves[kProgram]), 0) + " / " +
+                         Fixed(Median(cpu[kProgram]), 0) + " / " + Fixed(Median(cpu[kBare]), 0) +
+                         " | " + Spread(cpuRatio, 3) + " | " + Fixed(Median(moves[kProgram]), 0) +
+                         " / " +
                          Fixed(Median(moves[kBare]), 0) + " |\n";
             }
         }

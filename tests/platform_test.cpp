@@ -694,6 +694,43 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
 // (scripts/bench --hand).
 using UnderAHand = OtherPlatform;
 
+// Where the display draws the cursor into the pixels read, the hand is seen where it is aimed: over
+// the window's undrawn bottom, the only pixels that are not black are the cursor's, beside the
+// point.
+void ExpectPointerSeenAt(CDisplaySession& session, int x, int y)
+{
+    constexpr int kUndrawnFrom = 360;
+    constexpr int kNear = 32;
+    auto pointer = session.NewPointer();
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_TRUE(pointer->MoveTo(x, y));
+    CImage shot;
+    int near = 0;
+    int away = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!session.ReadPixels(shot)) {
+                return false;
+            }
+            near = 0;
+            away = 0;
+            for (int row = kUndrawnFrom; row < shot.height; ++row) {
+                for (int column = 0; column < shot.width; ++column) {
+                    if (shot.At(column, row) != 0) {
+                        const bool beside =
+                            std::abs(column - x) <= kNear && std::abs(row - y) <= kNear;
+                        ++(beside ? near : away);
+                    }
+                }
+            }
+            return near > 0;
+        },
+        std::chrono::seconds(5), nullptr, std::chrono::milliseconds(50)))
+        << "no cursor seen within " << kNear << " pixels of " << x << ", " << y << "; " << away
+        << " pixels not black elsewhere below row " << kUndrawnFrom;
+    EXPECT_EQ(away, 0) << "pixels not black away from the cursor at " << x << ", " << y;
+}
+
 TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
 {
     const Platform& platform = GetParam();
@@ -705,6 +742,10 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
     const ShownPicture shown = PictureAsShown(platform);
     // The first row drawn: the window and its decorations are set up.
     ASSERT_TRUE(DrawnUpTo(*session, program, platform, shown, 639));
+    if (entry->showsPointer) {
+        ExpectPointerSeenAt(*session, 600, 420);
+        ExpectPointerSeenAt(*session, 40, 380);
+    }
     std::size_t rows = 1;
     long moves = 0;
     for (const auto gesture :

@@ -72,6 +72,11 @@ struct Entry : WindowManager {
         changesOutputs = true;
         return *this;
     }
+    Entry& ShowsPointer()
+    {
+        showsPointer = true;
+        return *this;
+    }
     Entry& ListensOn(const char* socket)
     {
         socketName = socket;
@@ -91,7 +96,8 @@ Entry Wlroots(const char* name, std::vector<std::string> command, std::vector<st
     return Entry(name, std::move(command), std::move(packages))
         .RunsAs(kWlrootsDisplay)
         .NoSessionBus()
-        .Environment(kWlrootsHeadless);
+        .Environment(kWlrootsHeadless)
+        .ShowsPointer();
 }
 
 Entry Sway(const char* name)
@@ -200,7 +206,8 @@ const std::vector<WindowManager>& WindowManagers()
             .RunsAs(kNestedWaylandDisplay)
             .ClosedBy(CloseBy::ShortcutAltF4)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "{size}"}})
-            .FoundBy(FindBy::NewBlackArea),
+            .FoundBy(FindBy::NewBlackArea)
+            .ShowsPointer(),
         // mutter 3.38 (Debian 11) the same: it takes no socket name, and its private runtime
         // folder's first is wayland-0.
         Entry("mutter338-nested", {"mutter", "--wayland", "--nested", "--no-x11"}, {"mutter"})

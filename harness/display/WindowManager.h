@@ -53,6 +53,9 @@ struct WindowManager {
     // Changes its outputs under the program when asked (CDisplaySession::ChangeOutputs): sway at
     // output scale 1, through its IPC.
     bool changesOutputs = false;
+    // Draws the pointer's cursor into the output the harness reads (wlroots' headless backend,
+    // mutter nested in Xvfb), so that the pixels read show where a hand is.
+    bool showsPointer = false;
     // sway: the output's scale. Its logical size stays 1024 x 768, so the program's 640 x 480
     // window covers 640 x 480 x scale^2 device pixels.
     int outputScale = 1;
