@@ -476,8 +476,7 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::string& generatio
                          Fixed(Median(rate[kBare]), 1) + " | " + Spread(ratio, 3) + " | " +
                          Fixed(Median(cpu[kProgram]), 0) + " / " + Fixed(Median(cpu[kBare]), 0) +
                          " | " + Spread(cpuRatio, 3) + " | " + Fixed(Median(moves[kProgram]), 0) +
-                         " / " +
-                         Fixed(Median(moves[kBare]), 0) + " |\n";
+                         " / " + Fixed(Median(moves[kBare]), 0) + " |\n";
             }
         }
     }

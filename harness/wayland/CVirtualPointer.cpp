@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
 extern const wl_interface kVirtualPointerInterface;
+
+template <std::size_t N> constexpr int Count(const wl_message (&/*messages*/)[N])
+{
+    return static_cast<int>(N);
+}
 
 // (libwayland takes the types' lists as not const.)
 const wl_interface* kCreateTypes[] = {&wl_seat_interface, &kVirtualPointerInterface};
@@ -20,18 +26,19 @@ const wl_interface* kNoTypes[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 // zwlr_virtual_pointer_v1's requests, in the protocol's order (their opcodes).
 enum VirtualPointerRequest : std::uint32_t { kMotionAbsolute = 1, kFrame = 4, kDestroy = 8 };
 const wl_message kVirtualPointerRequests[] = {
-    {"motion", "uff", kNoTypes},
-    {"motion_absolute", "uuuuu", kNoTypes},
-    {"button", "uuu", kNoTypes},
-    {"axis", "uuf", kNoTypes},
-    {"frame", "", kNoTypes},
-    {"axis_source", "u", kNoTypes},
-    {"axis_stop", "uu", kNoTypes},
-    {"axis_discrete", "uufi", kNoTypes},
-    {"destroy", "", kNoTypes},
+    {"motion", "uff", kNoTypes},            // 0
+    {"motion_absolute", "uuuuu", kNoTypes}, // 1
+    {"button", "uuu", kNoTypes},            // 2
+    {"axis", "uuf", kNoTypes},              // 3
+    {"frame", "", kNoTypes},                // 4
+    {"axis_source", "u", kNoTypes},         // 5
+    {"axis_stop", "uu", kNoTypes},          // 6
+    {"axis_discrete", "uufi", kNoTypes},    // 7
+    {"destroy", "", kNoTypes},              // 8
 };
 const wl_interface kVirtualPointerInterface = {
-    "zwlr_virtual_pointer_v1", 1, 9, kVirtualPointerRequests, 0, nullptr};
+    "zwlr_virtual_pointer_v1", 1, Count(kVirtualPointerRequests),
+    kVirtualPointerRequests,   0, nullptr};
 
 // zwlr_virtual_pointer_manager_v1's requests (version 1).
 enum ManagerRequest : std::uint32_t { kCreateVirtualPointer = 0, kManagerDestroy = 1 };
@@ -39,8 +46,8 @@ const wl_message kManagerRequests[] = {
     {"create_virtual_pointer", "?on", kCreateTypes},
     {"destroy", "", kNoTypes},
 };
-const wl_interface kManagerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2, kManagerRequests,
-                                        0, nullptr};
+const wl_interface kManagerInterface = {
+    "zwlr_virtual_pointer_manager_v1", 1, Count(kManagerRequests), kManagerRequests, 0, nullptr};
 
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
             std::uint32_t /*version*/)
@@ -50,7 +57,9 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
             static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kManagerInterface, 1));
     }
 }
-void GlobalRemoved(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
+void GlobalRemoved(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/)
+{
+}
 const wl_registry_listener kRegistryListener = {Global, GlobalRemoved};
 
 } // namespace
@@ -74,9 +83,8 @@ std::unique_ptr<CVirtualPointer> CVirtualPointer::Open(const std::string& socket
         return nullptr;
     }
     // No seat named: the compositor's own.
-    device->pointer =
-        wl_proxy_marshal_constructor(device->manager, kCreateVirtualPointer,
-                                     &kVirtualPointerInterface, nullptr, nullptr);
+    device->pointer = wl_proxy_marshal_constructor(device->manager, kCreateVirtualPointer,
+                                                   &kVirtualPointerInterface, nullptr, nullptr);
     if (device->pointer == nullptr || wl_display_roundtrip(device->display) < 0) {
         return nullptr;
     }
