@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -12,8 +13,14 @@ int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/)
     return 0;
 }
 
+// Xlib reads the authority file's name from the environment, which the whole process shares: one
+// connection is opened at a time, so that two threads opening connections to two displays (the
+// bench's hands) do not present each other's cookie.
+std::mutex openingMutex;
+
 Display* OpenAsClient(const std::string& display, const std::string& authority)
 {
+    const std::lock_guard<std::mutex> opening(openingMutex);
     const char* before = std::getenv("XAUTHORITY");
     const std::string saved = before != nullptr ? before : "";
     if (authority.empty()) {
