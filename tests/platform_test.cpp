@@ -611,7 +611,8 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
     const DrawnPart part = CompareDrawnPart(shot, picture, black);
     EXPECT_GE(part.drawn, platform.drawn);
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn
+                              << " pixels:" << Differences(shot, picture);
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
                 "the expected picture\n",
                 part.drawn, platform.name.c_str(), part.wrong);
@@ -683,7 +684,8 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     EXPECT_EQ(program.Output(), "");
     const DrawnPart part = CompareDrawnPart(shot, picture);
     EXPECT_GE(part.drawn, 11u * 640u);
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn
+                              << " pixels:" << Differences(shot, picture);
 }
 
 // A user's hand on the pointer while the picture draws: sweeping over the window and its title bar,
@@ -771,7 +773,8 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
         part = CompareDrawnPart(shot, shown.picture, shown.black);
     } while (part.wrong != 0 && std::chrono::steady_clock::now() < repainted);
     EXPECT_GE(part.drawn, rows * 640);
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn
+                              << " pixels:" << Differences(shot, shown.picture);
     std::printf("read back %zu pixels from the %s program's window under a hand (%ld moves), %zu "
                 "of them different from the expected picture\n",
                 part.drawn, platform.name.c_str(), moves, part.wrong);
