@@ -137,13 +137,23 @@ TEST(Headless, HelpShowsTheUsage)
 
 TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 {
+    // The runner gives its program the private display alone, whatever video driver the caller
+    // has asked for: the program that fails is one that asks for SDL's invisible driver itself.
     const auto dir = TempFolder();
+    const auto failing = dir / "mandelbrot-on-dummy";
+    {
+        const auto program = std::filesystem::path(kRunner).parent_path() / "mandelbrot";
+        std::ofstream(failing) << "#!/bin/sh\nSDL_VIDEODRIVER=dummy exec " << program << "\n";
+        std::filesystem::permissions(failing, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+    }
     CProcess runner;
     CProcess::Options options;
-    options.env = {{"SDL_VIDEODRIVER", "dummy"}};
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(runner.Start({kRunner, "--output", (dir / "never.png").string()}, options));
+    ASSERT_TRUE(runner.Start(
+        {kRunner, "--program", failing.string(), "--output", (dir / "never.png").string()},
+        options));
     const auto status = runner.Wait(std::chrono::minutes(2));
     ASSERT_TRUE(status.has_value()) << "the runner did not end";
     EXPECT_NE(*status, 0);

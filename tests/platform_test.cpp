@@ -12,6 +12,7 @@
 #include "CHand.h"
 #include "CProcess.h"
 #include "ExpectedPicture.h"
+#include "SessionFiles.h"
 #include "StartDisplaySession.h"
 #include "WindowManager.h"
 
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -498,7 +500,6 @@ protected:
         options.env = session->ClientEnvironment();
         options.env.insert(options.env.end(), GetParam().env.begin(), GetParam().env.end());
         options.env.insert(options.env.end(), extra.begin(), extra.end());
-        options.unset = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"};
         options.out = CProcess::Stream::Capture;
         options.err = CProcess::Stream::Capture;
         std::vector<std::string> argv = GetParam().launcher;
@@ -791,6 +792,52 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
     EXPECT_EQ(program.Output(), "");
 }
 
+// A user starts the headless run from a terminal on this Wayland desktop, where the environment
+// points every client at the desktop (WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland, and
+// SDL_VIDEODRIVER=wayland as many users set it): the run draws on its private display all the
+// same. Its program never shows a window on the desktop, the first rows it saves are the picture's,
+// and its close there ends it with 0.
+using StartedFromThisDesktop = OtherPlatform;
+
+TEST_P(StartedFromThisDesktop, TheHeadlessRunDrawsOnItsPrivateDisplayOnly)
+{
+    constexpr int kRows = 4;
+    std::string error;
+    std::string folder;
+    ASSERT_TRUE(MakePrivateFolder("from-desktop", folder, error)) << error;
+    const std::string png = folder + "/first-rows.png";
+    CProcess runner;
+    CProcess::Options options;
+    options.env = session->ClientEnvironment();
+    options.env.insert(options.env.end(),
+                       {{"XDG_SESSION_TYPE", "wayland"}, {"SDL_VIDEODRIVER", "wayland"}});
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    ASSERT_TRUE(runner.Start(
+        {HEADLESS_EXE, "--program", exe, "--output", png, "--rows", std::to_string(kRows)},
+        options));
+    // However long the run takes, it ends: its window within kWindowAppearsWithin, its first rows
+    // within kDrawnWithin.
+    const auto deadline = std::chrono::steady_clock::now() + kWindowAppearsWithin + kDrawnWithin;
+    std::optional<int> status;
+    while (!(status = runner.Wait(std::chrono::milliseconds(0)))) {
+        ASSERT_FALSE(session->WaitForWindow("Mandelbrot", std::chrono::milliseconds(200), nullptr))
+            << "the program's window appeared on the desktop the run was started from\n"
+            << WhatTheyDid(runner, *session);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the run did not end; " << WhatTheyDid(runner, *session);
+    }
+    EXPECT_EQ(*status, 0) << WhatTheyDid(runner, *session);
+    EXPECT_NE(runner.Output().find("mandelbrot exited with status 0"), std::string::npos)
+        << runner.Output();
+    CImage saved;
+    ASSERT_TRUE(ReadPng(png, saved, error)) << error;
+    CImage expected = ExpectedPicture();
+    KeepFirstRows(expected, kRows);
+    EXPECT_EQ(Differences(saved, expected), "");
+    RemovePrivateFolder(folder);
+}
+
 // Every row's stage is one that CTest runs (tests/CMakeLists.txt), and every such stage has rows:
 // a row of a stage nothing runs would never be checked.
 TEST(PlatformRows, BelongToTheStagesCTestRuns)
@@ -858,6 +905,19 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UnderAHand);
 INSTANTIATE_TEST_SUITE_P(Platforms, UnderAHand, ::testing::ValuesIn(RowsOfStage(UnderAHandRow)),
                          [](const auto& platform) { return platform.param.name; });
 
+// The Wayland desktops a headless run is started from: Debian 12's sway, with SDL 2.26, and
+// testing's, with sdl2-compat over SDL 3.
+bool StartsTheHeadlessRun(const Platform& platform)
+{
+    return platform.name == "Wayland" || platform.name == "TestingSway";
+}
+
+// A stage without such a row has no StartedFromThisDesktop tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StartedFromThisDesktop);
+INSTANTIATE_TEST_SUITE_P(Platforms, StartedFromThisDesktop,
+                         ::testing::ValuesIn(RowsOfStage(StartsTheHeadlessRun)),
+                         [](const auto& platform) { return platform.param.name; });
+
 // A stage without such a row has no DisplayChanges tests.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DisplayChanges);
 INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges, ::testing::ValuesIn(RowsOfStage(OutputsChange)),
@@ -907,6 +967,7 @@ bool PrintRows()
         add(DisplayCanBeKilled(row), "killed mid-pass");
         add(OutputsChange(row), "outputs changed");
         add(UnderAHandRow(row), "under a hand");
+        add(StartsTheHeadlessRun(row), "the headless run started from it");
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.stage.c_str(), row.name.c_str(),
                     program.c_str(), entry->name, entry->display->name, CloseText(entry->close),
                     also.empty() ? "–" : also.c_str());

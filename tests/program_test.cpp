@@ -113,7 +113,6 @@ TEST(Program, SignalEndsTheProgramWhileSdlWaitsForTheDisplay)
             ASSERT_TRUE(display.Listening());
             CProcess program;
             CProcess::Options options;
-            options.unset = {"DISPLAY"};
             options.env = {{"XDG_RUNTIME_DIR", folder},
                            {"WAYLAND_DISPLAY", "wayland-silent"},
                            {"SDL_VIDEODRIVER", "wayland"}};
@@ -159,7 +158,6 @@ TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
         SCOPED_TRACE(c.what);
         CProcess program;
         CProcess::Options options;
-        options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
         options.env = c.env;
         options.out = CProcess::Stream::Capture;
         options.err = CProcess::Stream::Capture;

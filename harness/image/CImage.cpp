@@ -7,6 +7,15 @@
 #include <cstring>
 #include <sstream>
 
+bool KeepFirstRows(CImage& image, int rows)
+{
+    if (rows >= 0 && rows < image.height) {
+        image.height = rows;
+        image.rgb.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(image.width));
+    }
+    return true;
+}
+
 std::size_t CountDifferent(const CImage& a, const CImage& b, std::size_t upTo)
 {
     const std::size_t end = std::min({upTo, a.rgb.size(), b.rgb.size()});

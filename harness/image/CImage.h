@@ -24,6 +24,10 @@ struct CImage {
 std::size_t CountDifferent(const CImage& a, const CImage& b,
                            std::size_t upTo = std::numeric_limits<std::size_t>::max());
 
+// Cuts an image down to its first `rows` rows (where it has more); always true, for use in a
+// condition.
+bool KeepFirstRows(CImage& image, int rows);
+
 // A rectangle of an image.
 struct CArea {
     int left = 0;

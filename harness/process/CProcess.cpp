@@ -99,7 +99,7 @@ bool CProcess::Start(const std::vector<std::string>& argv, const Options& option
         if (options.passFd >= 0) {
             fcntl(options.passFd, F_SETFD, 0);
         }
-        for (const auto& name : options.unset) {
+        for (const auto& name : CallersSessionVariables()) {
             unsetenv(name.c_str());
         }
         for (const auto& [name, value] : options.env) {
@@ -242,6 +242,25 @@ std::string CProcess::Activity() const
         text += " " + name;
     }
     return text + "\n";
+}
+
+const std::vector<std::string>& CallersSessionVariables()
+{
+    static const std::vector<std::string> kVariables = {
+        // the displays: X11's and its cookie, Wayland's by name or as an open socket
+        "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+        // the video driver asked for, by SDL 2's name and by SDL 3's (sdl2-compat reads both)
+        "SDL_VIDEODRIVER", "SDL_VIDEO_DRIVER",
+        // the login session, its desktop and its folder of sockets (a Wayland display, a bus)
+        "XDG_SESSION_TYPE", "XDG_SESSION_DESKTOP", "XDG_CURRENT_DESKTOP", "XDG_SESSION_ID",
+        "XDG_SESSION_CLASS", "XDG_SEAT", "XDG_VTNR", "DESKTOP_SESSION", "XDG_RUNTIME_DIR",
+        "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
+        // toolkits told which window system to use
+        "GDK_BACKEND", "QT_QPA_PLATFORM", "CLUTTER_BACKEND",
+        // the IPC of the desktop's own compositor or window manager
+        "SWAYSOCK", "I3SOCK", "HYPRLAND_INSTANCE_SIGNATURE", "NIRI_SOCKET", "WAYFIRE_SOCKET",
+        "LABWC_PID", "GNOME_SETUP_DISPLAY", "KDE_FULL_SESSION", "KDE_SESSION_VERSION"};
+    return kVariables;
 }
 
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,

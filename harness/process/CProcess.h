@@ -1,5 +1,5 @@
 // A child process for the runner and the tests: started with extra environment, output captured or
-// not.
+// not, and never with the caller's display or desktop session (CallersSessionVariables).
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +17,6 @@ public:
 
     struct Options {
         std::vector<std::pair<std::string, std::string>> env; // set in the child only
-        std::vector<std::string> unset;                       // removed in the child only
         Stream out = Stream::Inherit;
         Stream err = Stream::Inherit;
         std::string logPath; // where Stream::File writes (stdout and stderr alike)
@@ -63,6 +62,11 @@ private:
     std::string outText;
     std::string errText;
 };
+
+// The variables that point a client at a display, a desktop session or a session bus: every child
+// starts without the values the caller has (from its own desktop, say), and gets such a variable
+// only through Options::env, from the private display it runs on.
+const std::vector<std::string>& CallersSessionVariables();
 
 // Asks ready() every `every` until it holds (true), or until the timeout has passed or process,
 // if one is given, has exited (false).

@@ -18,6 +18,28 @@ std::string TailOfFile(const std::string& path)
     return all.size() > kMax ? all.substr(all.size() - kMax) : all;
 }
 
+std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::string& folder)
+{
+    return {{"HOME", folder},
+            {"XDG_CONFIG_HOME", folder + "/.config"},
+            {"XDG_CACHE_HOME", folder + "/.cache"},
+            {"XDG_DATA_HOME", folder + "/.local/share"},
+            {"XDG_STATE_HOME", folder + "/.local/state"}};
+}
+
+CProcess::Options PartOptions(const std::string& folder, const std::string& name,
+                              const std::vector<std::pair<std::string, std::string>>& env)
+{
+    CProcess::Options options;
+    options.env = HomeEnvironment(folder);
+    options.env.emplace_back("XDG_RUNTIME_DIR", folder);
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    options.out = CProcess::Stream::File;
+    options.err = CProcess::Stream::File;
+    options.logPath = folder + "/" + name + ".log";
+    return options;
+}
+
 bool WriteSessionProgram(const std::string& path, std::string& error)
 {
     {

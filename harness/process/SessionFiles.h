@@ -1,6 +1,9 @@
-// The files a session keeps in its private folder: the folder itself, its children's logs, and the
-// program a compositor runs as its session, with the environment it writes.
+// The files a session keeps in its private folder: the folder itself, which is also the home of
+// everything the session runs, its children's logs, and the program a compositor runs as its
+// session, with the environment it writes.
 #pragma once
+
+#include "CProcess.h"
 
 #include <string>
 #include <utility>
@@ -15,6 +18,15 @@ std::string TailOfFile(const std::string& path);
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
 // Removes such a folder with all it holds, if there is one, and clears its name.
 void RemovePrivateFolder(std::string& folder);
+// HOME and the XDG base folders (config, cache, data, state) in a session's private folder: nothing
+// of the caller's settings reaches what the session runs, and nothing it writes is left in the
+// caller's home.
+std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::string& folder);
+// What a part of a session (a server, a window manager, a compositor, a helper) starts with: the
+// session's home and runtime folder (XDG_RUNTIME_DIR, for its sockets), both folder, then env; its
+// output and errors in folder/NAME.log.
+CProcess::Options PartOptions(const std::string& folder, const std::string& name,
+                              const std::vector<std::pair<std::string, std::string>>& env = {});
 // Writes a session program at path, for a compositor to run as its session: it writes the
 // environment it was given (DISPLAY for the compositor's Xwayland among it) to path + ".env",
 // complete once that file exists, and then stays, since some compositors end with their session.

@@ -60,9 +60,26 @@ bool CHeadlessRun::StartProgram()
            Fail("cannot start " + options.program);
 }
 
+void CHeadlessRun::SayWhatIsAwaited(const char* what, std::chrono::steady_clock::duration waited)
+{
+    const std::string programState =
+        program.Running() ? "running (pid " + std::to_string(program.Pid()) + ")"
+                          : "ended with status " + std::to_string(program.Status().value_or(-1));
+    progress.Finish();
+    std::printf(
+        "waiting %lld s for %s on the private display %s (%s); mandelbrot: %s\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()),
+        what, session.DisplayName().c_str(), session.Manager().name, programState.c_str());
+    std::fflush(stdout);
+}
+
 bool CHeadlessRun::AwaitWindow()
 {
-    const auto giveUp = std::chrono::steady_clock::now() + kWindowAppearsWithin;
+    // The window appears within a second on a quiet machine: a longer wait says what it waits for,
+    // every 10 s from 5 s on.
+    const auto started = std::chrono::steady_clock::now();
+    const auto giveUp = started + kWindowAppearsWithin;
+    auto nextWord = started + std::chrono::seconds(5);
     while (!session.WaitForWindow(kTitle, std::chrono::milliseconds(200), &program)) {
         if (stop != 0) {
             return Interrupted();
@@ -70,9 +87,15 @@ bool CHeadlessRun::AwaitWindow()
         if (!program.Running()) {
             return Ended("before its window appeared");
         }
-        if (std::chrono::steady_clock::now() > giveUp) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > giveUp) {
             return Fail("no window titled \"Mandelbrot\" appeared within " +
-                        std::to_string(kWindowAppearsWithin.count()) + " s");
+                        std::to_string(kWindowAppearsWithin.count()) + " s on " +
+                        session.DisplayName() + "\n" + session.Logs());
+        }
+        if (now >= nextWord) {
+            SayWhatIsAwaited("a window titled \"Mandelbrot\"", now - started);
+            nextWord += std::chrono::seconds(10);
         }
     }
     return true;
@@ -82,18 +105,18 @@ bool CHeadlessRun::AwaitWholePicture()
 {
     int rows = 0;
     progress.Show(0);
-    while (rows < CProgress::kRows) {
+    while (rows < options.rows) {
         if (stop != 0) {
             return Interrupted();
         }
         if (!program.Running()) {
             return Ended("before the picture was complete");
         }
-        while (rows < CProgress::kRows && RowComplete(session, rows)) {
+        while (rows < options.rows && RowComplete(session, rows)) {
             ++rows;
         }
         progress.Show(rows);
-        if (rows < CProgress::kRows) {
+        if (rows < options.rows) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -105,14 +128,17 @@ bool CHeadlessRun::SavePicture()
 {
     // The window has the whole picture now; a compositing window manager shows it at its next
     // repaints (within 5 s, however loaded the machine). What the screen shows is saved.
+    // Where only the first rows are saved, the pass goes on below them meanwhile: those rows alone
+    // are read and compared.
     CImage contents;
     CXClient& x = session.Client();
     if (!x.screen.ReadWindow(x.windows.Current(), contents)) {
         return Fail("cannot read the window's pixels");
     }
+    KeepFirstRows(contents, options.rows);
     const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (session.ReadPixels(picture) && picture.rgb != contents.rgb &&
-           std::chrono::steady_clock::now() < shown) {
+    while (session.ReadPixels(picture) && KeepFirstRows(picture, options.rows) &&
+           picture.rgb != contents.rgb && std::chrono::steady_clock::now() < shown) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (picture.rgb.empty()) {

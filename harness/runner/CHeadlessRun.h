@@ -11,6 +11,7 @@
 #include "CXSession.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 class CHeadlessRun {
@@ -21,6 +22,7 @@ public:
         std::string preload; // a library for the program's LD_PRELOAD, or ""
         std::string windowManager = "openbox";
         int inputBurst = 0;
+        int rows = 480; // the rows to wait for and save: all of them, or the first ones only
         bool checkRepaint = false;
     };
 
@@ -45,6 +47,8 @@ private:
     // The program ended before it should have: its own status, but never success.
     bool Ended(const char* when);
     bool Interrupted();
+    // What the run waits for, and what the display and the program are doing meanwhile.
+    void SayWhatIsAwaited(const char* what, std::chrono::steady_clock::duration waited);
     // Whether the window shows the saved picture again within 5 s; the number of pixels that
     // differ in the last read (or -1 if the window could not be read).
     long PictureBack();

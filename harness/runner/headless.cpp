@@ -53,12 +53,14 @@ void Usage(FILE* out)
     std::fprintf(out,
                  "usage: mandelbrot-headless [--output PATH] [--program PATH] [--input-burst N]\n"
                  "                           [--check-repaint] [--window-manager NAME]\n"
-                 "                           [--preload LIBRARY]\n"
+                 "                           [--preload LIBRARY] [--rows N]\n"
                  "       mandelbrot-headless --packages all|WINDOW-MANAGER\n"
                  "Draws the Mandelbrot picture on a private X display and saves it as a PNG\n"
                  "(default mandelbrot.png in the current folder), as the screen shows it once the\n"
                  "window has the whole picture. --window-manager, openbox by default, is one of\n"
                  "%s. Used by the tests:\n"
+                 "--rows saves the picture's first N rows once they are drawn, and closes the\n"
+                 "window then, in the middle of the pass;\n"
                  "--preload loads LIBRARY into the program (LD_PRELOAD), as the full-pass test\n"
                  "does with one that changes the floating-point environment;\n"
                  "--input-burst sends N pointer and key events into the window just before\n"
@@ -134,7 +136,7 @@ std::optional<int> ParseArguments(int argc, char* argv[], CHeadlessRun::Options&
         const std::string arg = argv[i];
         const bool takesValue = arg == "--output" || arg == "-o" || arg == "--program" ||
                                 arg == "--input-burst" || arg == "--window-manager" ||
-                                arg == "--preload" || arg == "--packages";
+                                arg == "--preload" || arg == "--packages" || arg == "--rows";
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
@@ -173,6 +175,14 @@ std::optional<int> ParseArguments(int argc, char* argv[], CHeadlessRun::Options&
                 return BadArguments("--input-burst needs a count from 0 to 1000000");
             }
             options.inputBurst = static_cast<int>(count);
+        } else if (arg == "--rows") {
+            char* end = nullptr;
+            const long count = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || count < 1 || count > options.rows) {
+                return BadArguments("--rows needs a count from 1 to " +
+                                    std::to_string(options.rows));
+            }
+            options.rows = static_cast<int>(count);
         } else {
             options.output = value;
         }

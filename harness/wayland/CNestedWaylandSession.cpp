@@ -26,8 +26,8 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     }
     close = entry.close;
     socketName = entry.socketName != nullptr ? entry.socketName : kWaylandSocket;
-    std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", runtimeDir},
-                                                            {"HOME", runtimeDir}};
+    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
+    env.emplace_back("XDG_RUNTIME_DIR", runtimeDir);
     const auto own = Environment(entry);
     env.insert(env.end(), own.begin(), own.end());
     // Ready once its socket exists and, where the window is found by its colour, its output
@@ -74,7 +74,9 @@ void CNestedWaylandSession::Stop()
 
 std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEnvironment() const
 {
-    return {{"WAYLAND_DISPLAY", socketName}, {"XDG_RUNTIME_DIR", runtimeDir}};
+    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
+    env.insert(env.end(), {{"WAYLAND_DISPLAY", socketName}, {"XDG_RUNTIME_DIR", runtimeDir}});
+    return env;
 }
 
 bool CNestedWaylandSession::Locate(const std::string& title)

@@ -39,16 +39,10 @@ bool CScreenCastSession::StartPart(const std::string& name, const std::vector<st
                                    CProcess& part, const std::function<bool()>& ready,
                                    std::string& error)
 {
-    const std::string log = runtimeDir + "/" + name + ".log";
-    CProcess::Options options;
-    options.env = {{"XDG_RUNTIME_DIR", runtimeDir},
-                   {"HOME", runtimeDir},
-                   {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
-    options.env.insert(options.env.end(), extra.begin(), extra.end());
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"};
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    const CProcess::Options options = PartOptions(runtimeDir, name, env);
     return StartUntilReady(part, name, argv, options, ready, std::chrono::seconds(60),
                            std::chrono::milliseconds(50), error);
 }
@@ -113,10 +107,10 @@ void CScreenCastSession::Stop()
 
 std::vector<std::pair<std::string, std::string>> CScreenCastSession::ClientEnvironment() const
 {
-    std::vector<std::pair<std::string, std::string>> env = {
-        {"WAYLAND_DISPLAY", kWaylandSocket},
-        {"XDG_RUNTIME_DIR", runtimeDir},
-        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
+    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
+    env.insert(env.end(), {{"WAYLAND_DISPLAY", kWaylandSocket},
+                           {"XDG_RUNTIME_DIR", runtimeDir},
+                           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}});
     env.insert(env.end(), xEnvironment.begin(), xEnvironment.end());
     return env;
 }

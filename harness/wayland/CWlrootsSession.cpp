@@ -89,15 +89,8 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         }
     }
 
-    const std::string log = runtimeDir + "/compositor.log";
-    CProcess::Options options;
-    options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
-    const auto own = Environment(windowManager);
-    options.env.insert(options.env.end(), own.begin(), own.end());
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XAUTHORITY"};
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
+    const CProcess::Options options =
+        PartOptions(runtimeDir, "compositor", Environment(windowManager));
     std::vector<std::string> argv;
     if (!CommandLine(windowManager, {{"config", config}}, runtimeDir, argv, error)) {
         return false;
@@ -149,7 +142,9 @@ bool CWlrootsSession::KillServer()
 
 std::vector<std::pair<std::string, std::string>> CWlrootsSession::ClientEnvironment() const
 {
-    return {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}};
+    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
+    env.insert(env.end(), {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}});
+    return env;
 }
 
 void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& env,

@@ -38,15 +38,8 @@ bool CXwaylandSession::Start(const WindowManager& entry, std::string& error)
     }
     argv.insert(argv.begin(), {"dbus-run-session", "--"});
     const std::string name = entry.name;
-    const std::string log = runtimeDir + "/" + name + ".log";
-    CProcess::Options options;
-    options.env = {{"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", runtimeDir}};
-    const auto own = Environment(entry);
-    options.env.insert(options.env.end(), own.begin(), own.end());
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"};
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
+    const CProcess::Options options = PartOptions(runtimeDir, name, Environment(entry));
+    const std::string& log = options.logPath;
     // Ready once its session program has written the session's environment down.
     if (!StartUntilReady(
             compositor, name, argv, options,
@@ -114,11 +107,11 @@ bool CXwaylandSession::ReadPixels(CImage& image)
 
 std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnvironment() const
 {
-    std::vector<std::pair<std::string, std::string>> env = {
-        {"XDG_RUNTIME_DIR", runtimeDir},
-        {"WAYLAND_DISPLAY", waylandDisplay},
-        {"DISPLAY", xDisplay},
-        {"DBUS_SESSION_BUS_ADDRESS", sessionBus}};
+    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
+    env.insert(env.end(), {{"XDG_RUNTIME_DIR", runtimeDir},
+                           {"WAYLAND_DISPLAY", waylandDisplay},
+                           {"DISPLAY", xDisplay},
+                           {"DBUS_SESSION_BUS_ADDRESS", sessionBus}});
     if (!xAuthority.empty()) {
         env.emplace_back("XAUTHORITY", xAuthority);
     }
@@ -128,8 +121,7 @@ std::vector<std::pair<std::string, std::string>> CXwaylandSession::ClientEnviron
 void CXwaylandSession::RequestClose()
 {
     if (closeFromTaskBar) {
-        CloseFromTaskBar({{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", waylandDisplay}},
-                         x.windows.Title());
+        CloseFromTaskBar(ClientEnvironment(), x.windows.Title());
     } else {
         CXClientSession::RequestClose();
     }

@@ -4,7 +4,6 @@
 
 #include <X11/Xauth.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -31,44 +30,30 @@ bool CXServer::Start(std::string& error)
     }
     // Xvfb picks a free display number and writes it to this pipe once it accepts connections.
     int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) {
+    if (pipe2(ready, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = "cannot create a pipe";
         return false;
     }
-    const std::string log = folder + "/xvfb.log";
     const std::string screen =
         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-    CProcess::Options options;
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
+    CProcess::Options options = PartOptions(folder, "xvfb");
     options.passFd = ready[1];
-    const bool started =
-        server.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile,
-                      "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                     options);
-    close(ready[1]);
-    if (!started) {
-        close(ready[0]);
-        error = "cannot start Xvfb";
-        return false;
-    }
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{ready[0], POLLIN, 0};
-        if (poll(&fd, 1, 100) > 0) {
-            char buffer[32];
-            const ssize_t got = read(ready[0], buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
+    const auto announced = [&] {
+        char buffer[32];
+        for (ssize_t got = 0; (got = read(ready[0], buffer, sizeof buffer)) > 0;) {
             number.append(buffer, static_cast<std::size_t>(got));
         }
-    }
+        return number.find('\n') != std::string::npos;
+    };
+    const bool started = StartUntilReady(
+        server, "Xvfb",
+        {"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile, "-screen", "0",
+         screen, "-nolisten", "tcp", "-noreset"},
+        options, announced, std::chrono::seconds(30), std::chrono::milliseconds(5), error);
     close(ready[0]);
-    if (number.find('\n') == std::string::npos) {
-        error = "Xvfb did not start (is the xvfb package installed?)\n" + TailOfFile(log);
+    close(ready[1]);
+    if (!started) {
         return false;
     }
     displayName = ":" + number.substr(0, number.find('\n'));
@@ -133,14 +118,9 @@ bool CXServer::StartClient(const std::string& name, std::vector<std::string> arg
                     {"dbus-run-session", "--", "sh", "-c",
                      R"(printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec "$@")", busFile});
     }
-    const std::string log = folder + "/" + name + ".log";
-    CProcess::Options options;
-    options.env = ClientEnvironment();
-    options.env.insert(options.env.end(), env.begin(), env.end());
-    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    options.out = CProcess::Stream::File;
-    options.err = CProcess::Stream::File;
-    options.logPath = log;
+    std::vector<std::pair<std::string, std::string>> clientEnv = DisplayEnvironment();
+    clientEnv.insert(clientEnv.end(), env.begin(), env.end());
+    const CProcess::Options options = PartOptions(folder, name, clientEnv);
     if (!StartUntilReady(process, name, argv, options, ready, timeout, std::chrono::milliseconds(5),
                          error)) {
         return false;
@@ -179,13 +159,21 @@ std::string CXServer::ClientsState()
     return "Xvfb: " + state(server) + "; window manager: " + state(windowManager) + "\n";
 }
 
-std::vector<std::pair<std::string, std::string>> CXServer::ClientEnvironment() const
+std::vector<std::pair<std::string, std::string>> CXServer::DisplayEnvironment() const
 {
     std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", displayName},
                                                             {"XAUTHORITY", authorityFile}};
     if (!sessionBus.empty()) {
         env.emplace_back("DBUS_SESSION_BUS_ADDRESS", sessionBus);
     }
+    return env;
+}
+
+std::vector<std::pair<std::string, std::string>> CXServer::ClientEnvironment() const
+{
+    std::vector<std::pair<std::string, std::string>> env = PartOptions(folder, "").env;
+    const auto display = DisplayEnvironment();
+    env.insert(env.end(), display.begin(), display.end());
     return env;
 }
 

@@ -20,7 +20,7 @@ public:
     ~CXServer();
 
     // Starts Xvfb (1024 x 768, 24 bits) on a free display, with a private folder for its
-    // authority file and the logs.
+    // authority file, the logs and the home of the display's clients.
     bool Start(std::string& error);
     // Ends the clients and Xvfb and removes the folder.
     void Stop();
@@ -55,10 +55,13 @@ public:
     bool Kill() { return server.Kill(); }
     // Xvfb's process id.
     pid_t ServerPid() const { return server.Pid(); }
-    // DISPLAY, XAUTHORITY and the session bus, where there is one: the environment of a client.
+    // The environment of a client: the session's home and runtime folder, DISPLAY, XAUTHORITY and
+    // the session bus, where there is one.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
 
 private:
+    // DISPLAY, XAUTHORITY and the session bus, where there is one.
+    std::vector<std::pair<std::string, std::string>> DisplayEnvironment() const;
     bool WriteAuthority(std::string& error);
 
     CProcess server;
