@@ -4,6 +4,7 @@
 #include "app/CPicture.h"
 #include "app/Mandelbrot.h"
 
+#include <algorithm>
 #include <sstream>
 
 CImage ExpectedPicture()
@@ -59,4 +60,39 @@ DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected, std::uint
     }
     part.wrong = CountDifferent(shot, expected, part.drawn);
     return part;
+}
+
+std::string DrawnPartDifferences(const CImage& shot, const CImage& expected, std::uint32_t black)
+{
+    if (shot.width != expected.width) {
+        return "a frame " + std::to_string(shot.width) + " pixels wide, expected " +
+               std::to_string(expected.width);
+    }
+    // The pass draws in reading order: the last pixel that shows its colour outside the set was
+    // drawn, and every one before it. What lies beyond is not drawn yet, whatever covers it (a
+    // window over the undrawn rows); where no pixel shows its colour, up to the last one not black.
+    const std::size_t size = std::min(shot.rgb.size(), expected.rgb.size());
+    std::size_t drawn = size;
+    while (drawn > 0 &&
+           (shot.rgb[drawn - 1] == black || shot.rgb[drawn - 1] != expected.rgb[drawn - 1])) {
+        --drawn;
+    }
+    if (drawn == 0) {
+        drawn = std::min(CompareDrawnPart(shot, expected, black).drawn, size);
+    }
+    std::ostringstream first;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < drawn; ++i) {
+        if (shot.rgb[i] != expected.rgb[i] && ++wrong <= 5) {
+            const auto width = static_cast<std::size_t>(shot.width);
+            first << " (" << i % width << ", " << i / width << ") 0x" << std::hex << shot.rgb[i]
+                  << " expected 0x" << expected.rgb[i] << std::dec << ";";
+        }
+    }
+    std::ostringstream out;
+    out << wrong << " of the " << drawn << " pixels drawn differ";
+    if (wrong > 0) {
+        out << "; the first:" << first.str();
+    }
+    return out.str();
 }

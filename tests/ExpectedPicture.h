@@ -20,3 +20,9 @@ struct DrawnPart {
     std::size_t wrong = 0;
 };
 DrawnPart CompareDrawnPart(const CImage& shot, const CImage& expected, std::uint32_t black = 0);
+// The part of such a frame that the program has drawn, against the picture, for a failure
+// message: how many of its pixels differ, and the first few of them. The part ends at the last
+// pixel that shows its colour outside the set, so that a window over the undrawn rows does not
+// count as drawn.
+std::string DrawnPartDifferences(const CImage& shot, const CImage& expected,
+                                 std::uint32_t black = 0);

@@ -1,15 +1,27 @@
 // The harness's own promises, which every test of the program relies on: a private display lets
-// in only its own clients and has its window manager started whole, and a child that hangs tells
-// where it waits.
+// in only its own clients and has its window manager started whole; what it starts sees only that
+// display, and a home of its own; a child that hangs tells where it waits; a failed check of the
+// window says what lay over it.
 #include "CProcess.h"
 #include "CXSession.h"
+#include "ExpectedPicture.h"
+#include "RowProgress.h"
+#include "SeenOnScreen.h"
+#include "SessionFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -73,4 +85,159 @@ TEST(PrivateDisplay, WindowMappedAtOnceAfterTheWindowManagerStartsIsMapped)
         EXPECT_TRUE(mapped) << "run " << run << ": the window was not mapped within 5 s\n"
                             << x.Logs();
     }
+}
+
+// What the caller's own desktop session has in the environment never reaches a child: a child gets
+// a display, a session or a home only from what it is given.
+TEST(Program, ChildSeesNoneOfTheCallersDesktop)
+{
+    std::map<std::string, std::string> saved;
+    for (const auto& name : CallersSessionVariables()) {
+        if (const char* value = std::getenv(name.c_str()); value != nullptr) {
+            saved[name] = value;
+        }
+        setenv(name.c_str(), ("callers-" + name).c_str(), 1);
+    }
+    CProcess child;
+    CProcess::Options options;
+    options.env = {{"DISPLAY", ":private"}};
+    options.out = CProcess::Stream::Capture;
+    ASSERT_TRUE(child.Start({"env"}, options));
+    ASSERT_EQ(child.Wait(std::chrono::seconds(30)), 0);
+    for (const auto& name : CallersSessionVariables()) {
+        unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : saved) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    EXPECT_EQ(child.Output().find("callers-"), std::string::npos) << child.Output();
+    EXPECT_NE(child.Output().find("\nDISPLAY=:private\n"), std::string::npos) << child.Output();
+}
+
+// A part of a display lives in the session's folder: its home, its configuration, cache, data and
+// state, and its runtime folder are all there, whatever the caller's are.
+TEST(PrivateDisplay, PartsHaveAHomeOfTheirOwn)
+{
+    CXSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start("none", error)) << error;
+    const std::string folder = x.Server().Folder();
+    const auto env = x.ClientEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        const auto found = std::find_if(
+            env.begin(), env.end(), [&](const auto& variable) { return variable.first == name; });
+        ASSERT_NE(found, env.end()) << name << " is not the session's own";
+        EXPECT_EQ(found->second.rfind(folder, 0), 0u) << name << "=" << found->second;
+    }
+}
+
+// The part a failure message counts is the part the program has drawn: up to the last pixel that
+// shows its colour outside the set, not a cover over the rows not drawn yet.
+TEST(ReadBack, DifferencesAreCountedInThePartDrawn)
+{
+    // A picture of 4 x 3 whose pixels are all outside the set (nowhere black).
+    CImage expected{4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> shot;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the first row drawn, exact",
+         {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
+         "0 of the 4 pixels drawn differ"},
+        {"a cover over the last row, not drawn yet",
+         {1, 2, 3, 4, 0, 0, 0, 0, 0xff, 0xff, 0, 0},
+         "0 of the 4 pixels drawn differ"},
+        {"a cover over the drawn part and beyond",
+         {1, 0xff, 0xff, 4, 5, 0, 0xff, 0, 0, 0, 0, 0},
+         "2 of the 5 pixels drawn differ; the first: (1, 0) 0xff expected 0x2; (2, 0) 0xff "
+         "expected 0x3;"},
+        {"every pixel drawn wrong",
+         {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0},
+         "6 of the 6 pixels drawn differ; the first: (0, 0) 0xff expected 0x1;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CImage shot{4, 3, c.shot};
+        const std::string message = DrawnPartDifferences(shot, expected);
+        EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << message;
+    }
+}
+
+// A window over the program's: the message of the failed read-back names it (title, class,
+// process), counts only the pixels drawn, and saves what the screen showed.
+TEST(PrivateDisplay, FailedReadBackNamesTheWindowOverTheProgram)
+{
+    CXSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start("openbox", error)) << error;
+    CProcess program;
+    CProcess::Options options;
+    options.env = x.ClientEnvironment();
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    ASSERT_TRUE(program.Start({MANDELBROT_EXE}, options));
+    ASSERT_TRUE(x.WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program)) << x.Logs();
+    ASSERT_TRUE(WaitUntil([&] { return RowComplete(x, 1); }, std::chrono::minutes(3), &program,
+                          std::chrono::milliseconds(50)));
+
+    // A message window of another process's, over the drawn rows: override-redirect, so that it
+    // lies exactly there.
+    CArea area;
+    ASSERT_TRUE(x.Client().windows.Placement(area));
+    CXConnection other;
+    ASSERT_TRUE(other.Open(x.DisplayName(), x.AuthorityFile(), error)) << error;
+    Display* d = other.Get();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(d, DefaultScreen(d));
+    const Window cover =
+        XCreateWindow(d, other.Root(), area.left + 100, area.top, 200, 40, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XStoreName(d, cover, "A message from the wallpaper helper");
+    char name[] = "helper";
+    char windowClass[] = "Helper";
+    XClassHint hint{name, windowClass};
+    XSetClassHint(d, cover, &hint);
+    const long pid = 4242;
+    XChangeProperty(d, cover, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapRaised(d, cover);
+    XSync(d, False);
+
+    CImage shot;
+    ASSERT_TRUE(WaitUntil([&] { return x.ReadPixels(shot) && shot.At(150, 20) == 0xFFFFFF; },
+                          std::chrono::seconds(10), nullptr, std::chrono::milliseconds(50)));
+    std::string folder;
+    ASSERT_TRUE(MakePrivateFolder("seen", folder, error)) << error;
+    setenv("MANDELBROT_SEEN_DIR", folder.c_str(), 1);
+    const std::string message = WhatWasSeen(x, shot, ExpectedPicture());
+    unsetenv("MANDELBROT_SEEN_DIR");
+    std::printf("%s", message.c_str());
+    EXPECT_NE(
+        message.find("\"A message from the wallpaper helper\" class Helper process 4242, 200 x "
+                     "40 at "),
+        std::string::npos)
+        << message;
+    // The first differing pixel is the cover's top left corner; the count stays within the rows
+    // drawn, short of the cover's last row (row 39), which lies over rows not drawn yet.
+    EXPECT_NE(message.find("pixels drawn differ; the first: (100, 0) 0xffffff"), std::string::npos)
+        << message;
+    unsigned long wrong = 0;
+    unsigned long drawn = 0;
+    ASSERT_EQ(std::sscanf(message.c_str(), "%lu of the %lu pixels drawn", &wrong, &drawn), 2)
+        << message;
+    EXPECT_LT(drawn, 39UL * 640UL) << message;
+    EXPECT_LE(wrong, 200UL * (drawn / 640 + 1)) << message;
+    const std::string png =
+        folder + "/PrivateDisplay.FailedReadBackNamesTheWindowOverTheProgram.png";
+    EXPECT_NE(message.find("the display as it showed: " + png), std::string::npos) << message;
+    CImage screen;
+    ASSERT_TRUE(ReadPng(png, screen, error)) << error;
+    EXPECT_EQ(screen.width, kScreenWidth);
+    EXPECT_EQ(screen.At(area.left + 150, area.top + 20), 0xFFFFFFu);
+    program.Stop();
+    RemovePrivateFolder(folder);
 }

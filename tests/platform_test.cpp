@@ -12,6 +12,7 @@
 #include "CHand.h"
 #include "CProcess.h"
 #include "ExpectedPicture.h"
+#include "SeenOnScreen.h"
 #include "SessionFiles.h"
 #include "StartDisplaySession.h"
 #include "WindowManager.h"
@@ -423,6 +424,7 @@ ShownPicture PictureAsShown(const Platform& platform)
                << what << " after " << seconds << " s: " << seen.drawn << " of " << last + 1
                << " pixels drawn, the last of them at " << active << " s, " << seen.wrong
                << " of them wrong; the window " << frame.width << " x " << frame.height << "\n"
+               << (frame.rgb.empty() ? "" : WhatWasSeen(session, frame, shown.picture, shown.black))
                << WhatTheyDid(program, session);
     };
     std::uint32_t rgb = 0;
@@ -612,8 +614,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
     const DrawnPart part = CompareDrawnPart(shot, picture, black);
     EXPECT_GE(part.drawn, platform.drawn);
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn
-                              << " pixels:" << Differences(shot, picture);
+    EXPECT_TRUE(part.wrong == 0u) << WhatWasSeen(*session, shot, picture, black);
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
                 "the expected picture\n",
                 part.drawn, platform.name.c_str(), part.wrong);
@@ -685,8 +686,7 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     EXPECT_EQ(program.Output(), "");
     const DrawnPart part = CompareDrawnPart(shot, picture);
     EXPECT_GE(part.drawn, 11u * 640u);
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn
-                              << " pixels:" << Differences(shot, picture);
+    EXPECT_TRUE(part.wrong == 0u) << WhatWasSeen(*session, shot, picture);
 }
 
 // A user's hand on the pointer while the picture draws: sweeping over the window and its title bar,
@@ -774,8 +774,7 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
         part = CompareDrawnPart(shot, shown.picture, shown.black);
     } while (part.wrong != 0 && std::chrono::steady_clock::now() < repainted);
     EXPECT_GE(part.drawn, rows * 640);
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn
-                              << " pixels:" << Differences(shot, shown.picture);
+    EXPECT_TRUE(part.wrong == 0u) << WhatWasSeen(*session, shot, shown.picture, shown.black);
     std::printf("read back %zu pixels from the %s program's window under a hand (%ld moves), %zu "
                 "of them different from the expected picture\n",
                 part.drawn, platform.name.c_str(), moves, part.wrong);

@@ -58,6 +58,12 @@ public:
     // gone.
     virtual bool ReadPixels(CImage& image) = 0;
     virtual bool ReadPixel(int x, int y, std::uint32_t& rgb) = 0;
+    // What the display shows as a whole, for a failure message: the X screen, or the compositor's
+    // output; false where the session cannot read it (rootless Xwayland).
+    virtual bool ReadScreen(CImage& /*image*/) { return false; }
+    // For a failure message: the windows stacked above the followed window that overlap it (title,
+    // class, process), one a line, where the session can tell; "" where it cannot.
+    virtual std::string WindowsAbove() { return ""; }
     // Asks the window manager (or compositor) to close the followed window, as a user does.
     virtual void RequestClose() = 0;
     // What a desktop matches the followed window to its desktop entry by: the class of WM_CLASS

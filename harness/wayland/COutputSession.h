@@ -21,6 +21,8 @@ public:
     {
         return output.ReadPixel(x, y, rgb);
     }
+    // The compositor's whole output.
+    bool ReadScreen(CImage& image) override { return Grab(nullptr, image); }
 
 protected:
     // Asks the compositor again where the window is, where it can be asked (it may have moved);

@@ -30,6 +30,7 @@ public:
         }
     }
     bool WindowClass(std::string& name) override { return x.windows.Class(name); }
+    std::string WindowsAbove() override { return x.windows.WindowsAbove(); }
     int WindowsManaged(pid_t owner, std::string* listing = nullptr) override
     {
         return x.windowManager.WindowsManaged(owner, listing);

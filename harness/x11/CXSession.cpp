@@ -50,6 +50,11 @@ bool CXSession::ReadPixels(CImage& image)
     return x.windows.Placement(area) && x.screen.ReadScreen(area, image);
 }
 
+bool CXSession::ReadScreen(CImage& image)
+{
+    return x.screen.ReadScreen({0, 0, kScreenWidth, kScreenHeight}, image);
+}
+
 std::string CXSession::Logs()
 {
     return x.windows.Describe() + server.ClientsState() + server.Logs();

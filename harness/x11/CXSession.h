@@ -47,6 +47,8 @@ public:
     // What the screen shows where the window is (under a compositing manager, the composited
     // picture, not the window's own buffer); false unless it is wholly on screen.
     bool ReadPixels(CImage& image) override;
+    // The whole screen, as it shows.
+    bool ReadScreen(CImage& image) override;
     // Xvfb killed, this process's own connection closed first (Xlib would end the process).
     bool KillServer() override;
     std::string Logs() override;

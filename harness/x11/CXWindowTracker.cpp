@@ -1,6 +1,7 @@
 // Windows found by their title in the X window tree.
 #include "CXWindowTracker.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -147,6 +148,123 @@ std::string CXWindowTracker::Describe()
     }
     out << (count == 0 ? " none" : "") << "\n";
     return out.str();
+}
+
+std::vector<XWindowId> CXWindowTracker::Children(XWindowId window, XWindowId* parent)
+{
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<XWindowId> list;
+    if (XQueryTree(x.Get(), window, &root, &up, &children, &count) != 0) {
+        list.assign(children, children + count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    if (parent != nullptr) {
+        *parent = up;
+    }
+    return list;
+}
+
+XWindowId CXWindowTracker::ClientOf(XWindowId topLevel)
+{
+    Display* d = x.Get();
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    std::vector<XWindowId> pending{topLevel};
+    while (!pending.empty()) {
+        const XWindowId current = pending.front();
+        pending.erase(pending.begin());
+        int count = 0;
+        Atom* properties = XListProperties(d, current, &count);
+        const bool hasState =
+            std::find(properties, properties + count, wmState) != properties + count;
+        if (properties != nullptr) {
+            XFree(properties);
+        }
+        if (hasState) {
+            return current;
+        }
+        const auto children = Children(current);
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return topLevel;
+}
+
+std::string CXWindowTracker::Name(XWindowId window)
+{
+    Display* d = x.Get();
+    std::ostringstream out;
+    out << "0x" << std::hex << window << std::dec;
+    char* name = nullptr;
+    if (XFetchName(d, window, &name) != 0 && name != nullptr) {
+        out << " \"" << name << "\"";
+        XFree(name);
+    } else {
+        out << " (no title)";
+    }
+    XClassHint hint{};
+    if (XGetClassHint(d, window, &hint) != 0) {
+        out << " class " << (hint.res_class != nullptr ? hint.res_class : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        format == 32 && count == 1) {
+        out << " process " << reinterpret_cast<const long*>(data)[0];
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return out.str();
+}
+
+std::string CXWindowTracker::WindowsAbove()
+{
+    const XWindowId window = Current();
+    CArea area;
+    if (window == 0 || !Placement(area)) {
+        return "the window is not shown\n";
+    }
+    // The followed window's top-level ancestor, then the top-levels above it in the stacking order.
+    XWindowId topLevel = window;
+    for (XWindowId parent = 0;; topLevel = parent) {
+        Children(topLevel, &parent);
+        if (parent == 0 || parent == x.Root()) {
+            break;
+        }
+    }
+    const auto stack = Children(x.Root());
+    auto above = std::find(stack.begin(), stack.end(), topLevel);
+    std::vector<std::string> lines;
+    for (auto it = above == stack.end() ? above : above + 1; it != stack.end(); ++it) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x.Get(), *it, &attributes) == 0 ||
+            attributes.map_state != IsViewable || attributes.x >= area.left + area.width ||
+            attributes.y >= area.top + area.height ||
+            attributes.x + attributes.width <= area.left ||
+            attributes.y + attributes.height <= area.top) {
+            continue;
+        }
+        std::ostringstream line;
+        line << Name(ClientOf(*it)) << ", " << attributes.width << " x " << attributes.height
+             << " at " << attributes.x << ", " << attributes.y
+             << (attributes.override_redirect != False ? ", override-redirect" : "") << "\n";
+        lines.insert(lines.begin(), line.str());
+    }
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+    }
+    return text.empty() ? "none\n" : text;
 }
 
 bool CXWindowTracker::IsShown(XWindowId window)

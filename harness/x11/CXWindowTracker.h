@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 class CXWindowTracker {
 public:
@@ -31,6 +32,10 @@ public:
     // Every window with the followed title, shown or not, with its map state, parent and WM_STATE,
     // for a failure message: whether the window was made at all, and whether it was mapped.
     std::string Describe();
+    // The windows stacked above the followed one that overlap it, topmost first, for a failure
+    // message: each top-level window's title, class and process (of the client it frames, where
+    // it frames one), one a line; "none" if there are none.
+    std::string WindowsAbove();
 
     // Whether window is viewable and not minimized (a compositing window manager keeps a
     // minimized window mapped; its WM_STATE tells).
@@ -44,6 +49,12 @@ private:
     // gives way to the client inside it.
     XWindowId FindBelow(XWindowId top);
     bool SizeOf(XWindowId window, int& width, int& height);
+    // The window's children, bottom first, and its parent.
+    std::vector<XWindowId> Children(XWindowId window, XWindowId* parent = nullptr);
+    // The client a top-level window frames (the first window inside with WM_STATE), or itself.
+    XWindowId ClientOf(XWindowId topLevel);
+    // Title, class and process of a window, as a failure message names it.
+    std::string Name(XWindowId window);
 
     CXConnection& x;
     CXInput& input;
