@@ -2,10 +2,12 @@
 #pragma once
 
 #include "CXSession.h"
+#include "StartDisplaySession.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -16,23 +18,24 @@ public:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(session.Start(windowManager, error)) << error;
-        for (const auto& [name, value] : session.ClientEnvironment()) {
+        session = StartDisplaySessionAs<CXSession>(windowManager, error);
+        ASSERT_NE(session, nullptr) << error;
+        for (const auto& [name, value] : session->ClientEnvironment()) {
             setenv(name.c_str(), value.c_str(), 1);
         }
-        current = &session;
+        current = session.get();
     }
 
     void TearDown() override
     {
         current = nullptr;
-        session.Stop();
+        session.reset();
     }
 
     static CXSession& Session() { return *current; }
 
 private:
     std::string windowManager;
-    CXSession session;
+    std::unique_ptr<CXSession> session;
     static inline CXSession* current = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "RowProgress.h"
 #include "SeenOnScreen.h"
 #include "SessionFiles.h"
+#include "StartDisplaySession.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,10 @@ TEST(Program, ActivityTellsWhereAChildWaits)
 // The private display lets in only clients that present its cookie.
 TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
 {
-    CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start("none", error)) << error;
+    const auto session = StartDisplaySessionAs<CXSession>("none", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
 
     const std::string noCookie = x.AuthorityFile() + ".empty";
     std::ofstream(noCookie).close();
@@ -62,9 +64,10 @@ TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
 TEST(PrivateDisplay, WindowMappedAtOnceAfterTheWindowManagerStartsIsMapped)
 {
     for (int run = 0; run < 5; ++run) {
-        CXSession x;
         std::string error;
-        ASSERT_TRUE(x.Start("openbox", error)) << error;
+        const auto session = StartDisplaySessionAs<CXSession>("openbox", error);
+        ASSERT_NE(session, nullptr) << error;
+        CXSession& x = *session;
         CXConnection client;
         ASSERT_TRUE(client.Open(x.DisplayName(), x.AuthorityFile(), error)) << error;
         Display* d = client.Get();
@@ -118,9 +121,10 @@ TEST(Program, ChildSeesNoneOfTheCallersDesktop)
 // state, and its runtime folder are all there, whatever the caller's are.
 TEST(PrivateDisplay, PartsHaveAHomeOfTheirOwn)
 {
-    CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start("none", error)) << error;
+    const auto session = StartDisplaySessionAs<CXSession>("none", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
     const std::string folder = x.Server().Folder();
     const auto env = x.ClientEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
@@ -170,9 +174,10 @@ TEST(ReadBack, DifferencesAreCountedInThePartDrawn)
 // process), counts only the pixels drawn, and saves what the screen showed.
 TEST(PrivateDisplay, FailedReadBackNamesTheWindowOverTheProgram)
 {
-    CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start("openbox", error)) << error;
+    const auto session = StartDisplaySessionAs<CXSession>("openbox", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
     CProcess program;
     CProcess::Options options;
     options.env = x.ClientEnvironment();

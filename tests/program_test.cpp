@@ -5,6 +5,7 @@
 #include "ExpectedPicture.h"
 #include "RowProgress.h"
 #include "SessionFiles.h"
+#include "StartDisplaySession.h"
 
 #include <gtest/gtest.h>
 
@@ -180,9 +181,10 @@ TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
 // status 0; what it had drawn until then is a correct beginning of the picture, the rest black.
 TEST(Program, CloseDuringThePassEndsAtOnce)
 {
-    CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start("openbox", error)) << error;
+    const auto session = StartDisplaySessionAs<CXSession>("openbox", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
 
     CProcess program;
     constexpr int kRowsFirst = 3;
@@ -218,9 +220,10 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
 // release, 1.3 s here), longer on a busy machine.
 TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
 {
-    CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start("openbox", error)) << error;
+    const auto session = StartDisplaySessionAs<CXSession>("openbox", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
     CProcess program;
     StartAndDrawRows(x, program, 1);
 
@@ -253,9 +256,10 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
 // seconds.
 TEST(Program, LostXDisplayDuringTheWaitEndsWithItsLine)
 {
-    CXSession x;
     std::string error;
-    ASSERT_TRUE(x.Start("openbox", error)) << error;
+    const auto session = StartDisplaySessionAs<CXSession>("openbox", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
     CProcess program;
     ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, program, {{"LD_PRELOAD", PRESENT_PER_ROW_LIBRARY}}));
     // The last pixel shows its colour once the whole picture is presented.

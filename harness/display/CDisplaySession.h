@@ -20,6 +20,8 @@
 // minute. A program that never opens its window still fails the wait, only later.
 constexpr std::chrono::seconds kWindowAppearsWithin{120};
 
+struct WindowManager;
+
 // Every display's screen, and a compositor's one output, in the desktop's units: the program's
 // 640 x 480 window fits whole with its frame. (labwc's headless output is 1280 x 720, its own.)
 constexpr int kScreenWidth = 1024;
@@ -45,6 +47,12 @@ public:
     CDisplaySession(const CDisplaySession&) = delete;
     CDisplaySession& operator=(const CDisplaySession&) = delete;
     virtual ~CDisplaySession() = default;
+
+    // Starts the display of an entry of the window manager table, in a private folder that is
+    // also the home of everything it runs; false, with the reason in error, if it did not start.
+    virtual bool Start(const WindowManager& entry, std::string& error) = 0;
+    // Ends everything the session started and removes its folder.
+    virtual void Stop() = 0;
 
     // The environment a client of this display needs (added to its own).
     virtual std::vector<std::pair<std::string, std::string>> ClientEnvironment() const = 0;

@@ -1,7 +1,7 @@
-// The kinds of display the program runs on, each one record declared beside the session class
-// that drives it (in that class's source): what the session can do there, and how it is started.
-// An entry of the window manager table names its kind; a new kind is its session class with its
-// record, its declaration here, and its sources in harness/CMakeLists.txt.
+// The kinds of display the program runs on, one record each in one list (DisplayKinds.cpp): what
+// the session can do there, and the session class that starts it. An entry of the window manager
+// table names its kind; a new kind is its session class, its record in the list and its
+// declaration here, and its sources in harness/CMakeLists.txt.
 #pragma once
 
 #include "CDisplaySession.h"
@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct WindowManager;
 
@@ -52,11 +53,11 @@ struct DisplayKind {
     }
 };
 
-// The start of a record's session class: Session::Start(entry, error).
+// The start of a record's session class.
 template <typename Session>
 std::unique_ptr<CDisplaySession> StartSession(const WindowManager& entry, std::string& error)
 {
-    auto session = std::make_unique<Session>();
+    std::unique_ptr<CDisplaySession> session = std::make_unique<Session>();
     if (!session->Start(entry, error)) {
         return nullptr;
     }
@@ -68,3 +69,6 @@ extern const DisplayKind kXwaylandDisplay;      // CXwaylandSession
 extern const DisplayKind kNestedWaylandDisplay; // CNestedWaylandSession
 extern const DisplayKind kScreenCastDisplay;    // CScreenCastSession
 extern const DisplayKind kWlrootsDisplay;       // CWlrootsSession
+
+// Every kind above, in the order the docs list them.
+const std::vector<const DisplayKind*>& DisplayKinds();

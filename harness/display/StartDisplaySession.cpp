@@ -3,12 +3,19 @@
 
 #include "WindowManager.h"
 
+#include <algorithm>
+
 std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowManager,
                                                      std::string& error)
 {
     const WindowManager* entry = FindWindowManager(windowManager);
     if (entry == nullptr) {
         error = "no window manager named " + windowManager;
+        return nullptr;
+    }
+    const auto& kinds = DisplayKinds();
+    if (std::find(kinds.begin(), kinds.end(), entry->display) == kinds.end()) {
+        error = std::string(entry->name) + ": its kind of display is not in the list of kinds";
         return nullptr;
     }
     if (!entry->display->Closes(entry->close)) {

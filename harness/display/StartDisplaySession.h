@@ -1,5 +1,6 @@
-// The one way a test gets a display for the program, whatever the window system: the session
-// that runs a window manager of the table, started.
+// The way the tests, the runner and the bench get a display for the program, whatever the window
+// system: the session that runs a window manager of the table, started by its kind of display.
+// (A session class builds another itself only as a part of its own: a nested compositor's Xvfb.)
 #pragma once
 
 #include "CDisplaySession.h"
@@ -11,3 +12,22 @@
 // nullptr, with the reason in error.
 std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowManager,
                                                      std::string& error);
+
+// The same, for a caller that drives the session through its own class (an X11 entry's CXSession,
+// with this process's X client of the display): nullptr, with the reason, where the entry's kind
+// of display is driven by another class.
+template <typename Session>
+std::unique_ptr<Session> StartDisplaySessionAs(const std::string& windowManager, std::string& error)
+{
+    std::unique_ptr<CDisplaySession> session = StartDisplaySession(windowManager, error);
+    if (session == nullptr) {
+        return nullptr;
+    }
+    auto* typed = dynamic_cast<Session*>(session.get());
+    if (typed == nullptr) {
+        error = windowManager + "'s display is not driven as this caller drives it";
+        return nullptr;
+    }
+    session.release();
+    return std::unique_ptr<Session>(typed);
+}

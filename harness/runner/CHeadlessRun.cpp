@@ -2,6 +2,7 @@
 #include "CHeadlessRun.h"
 
 #include "RowProgress.h"
+#include "StartDisplaySession.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,13 +47,18 @@ bool CHeadlessRun::Interrupted()
 bool CHeadlessRun::StartDisplay()
 {
     std::string error;
-    return session.Start(options.windowManager, error) || Fail(error);
+    session = StartDisplaySessionAs<CXSession>(options.windowManager, error);
+    if (session == nullptr) {
+        return Fail(error);
+    }
+    trials = std::make_unique<CRepaintTrials>(session->Client());
+    return true;
 }
 
 bool CHeadlessRun::StartProgram()
 {
     CProcess::Options processOptions;
-    processOptions.env = session.ClientEnvironment();
+    processOptions.env = session->ClientEnvironment();
     if (!options.preload.empty()) {
         processOptions.env.emplace_back("LD_PRELOAD", options.preload);
     }
@@ -69,7 +75,7 @@ void CHeadlessRun::SayWhatIsAwaited(const char* what, std::chrono::steady_clock:
     std::printf(
         "waiting %lld s for %s on the private display %s (%s); mandelbrot: %s\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()),
-        what, session.DisplayName().c_str(), session.Manager().name, programState.c_str());
+        what, session->DisplayName().c_str(), session->Manager().name, programState.c_str());
     std::fflush(stdout);
 }
 
@@ -80,7 +86,7 @@ bool CHeadlessRun::AwaitWindow()
     const auto started = std::chrono::steady_clock::now();
     const auto giveUp = started + kWindowAppearsWithin;
     auto nextWord = started + std::chrono::seconds(5);
-    while (!session.WaitForWindow(kTitle, std::chrono::milliseconds(200), &program)) {
+    while (!session->WaitForWindow(kTitle, std::chrono::milliseconds(200), &program)) {
         if (stop != 0) {
             return Interrupted();
         }
@@ -91,7 +97,7 @@ bool CHeadlessRun::AwaitWindow()
         if (now > giveUp) {
             return Fail("no window titled \"Mandelbrot\" appeared within " +
                         std::to_string(kWindowAppearsWithin.count()) + " s on " +
-                        session.DisplayName() + "\n" + session.Logs());
+                        session->DisplayName() + "\n" + session->Logs());
         }
         if (now >= nextWord) {
             SayWhatIsAwaited("a window titled \"Mandelbrot\"", now - started);
@@ -112,7 +118,7 @@ bool CHeadlessRun::AwaitWholePicture()
         if (!program.Running()) {
             return Ended("before the picture was complete");
         }
-        while (rows < options.rows && RowComplete(session, rows)) {
+        while (rows < options.rows && RowComplete(*session, rows)) {
             ++rows;
         }
         progress.Show(rows);
@@ -131,13 +137,13 @@ bool CHeadlessRun::SavePicture()
     // Where only the first rows are saved, the pass goes on below them meanwhile: those rows alone
     // are read and compared.
     CImage contents;
-    CXClient& x = session.Client();
+    CXClient& x = session->Client();
     if (!x.screen.ReadWindow(x.windows.Current(), contents)) {
         return Fail("cannot read the window's pixels");
     }
     KeepFirstRows(contents, options.rows);
     const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (session.ReadPixels(picture) && KeepFirstRows(picture, options.rows) &&
+    while (session->ReadPixels(picture) && KeepFirstRows(picture, options.rows) &&
            picture.rgb != contents.rgb && std::chrono::steady_clock::now() < shown) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -173,7 +179,7 @@ long CHeadlessRun::PictureBack()
     long wrong = -1;
     for (;;) {
         CImage shot;
-        if (session.ReadPixels(shot) && shot.width == picture.width &&
+        if (session->ReadPixels(shot) && shot.width == picture.width &&
             shot.height == picture.height) {
             wrong = static_cast<long>(CountDifferent(shot, picture));
             if (wrong == 0) {
@@ -197,7 +203,7 @@ bool CHeadlessRun::CheckRepaint()
     std::vector<std::string> failed;
     const auto check = [&](const std::string& what, bool (CRepaintTrials::*act)()) {
         std::string outcome = "picture back";
-        if (act != nullptr && !(trials.*act)()) {
+        if (act != nullptr && !((*trials).*act)()) {
             outcome = "the window manager did not do it";
         } else if (const long wrong = PictureBack(); wrong < 0) {
             outcome = "cannot read the window";
@@ -217,13 +223,13 @@ bool CHeadlessRun::CheckRepaint()
     // A window manager that composites the screen itself ran every trial above under its own
     // compositing, and another compositing manager cannot start beside it.
     std::string compositorError;
-    if (session.Manager().composites) {
-        std::printf("repaint check: %s composites the screen itself\n", session.Manager().name);
-    } else if (session.StartCompositor(compositorError)) {
+    if (session->Manager().composites) {
+        std::printf("repaint check: %s composites the screen itself\n", session->Manager().name);
+    } else if (session->StartCompositor(compositorError)) {
         check("under a compositing manager just started", nullptr);
         check("minimized and restored under a compositing manager",
               &CRepaintTrials::MinimizeAndRestore);
-        session.StopCompositor();
+        session->StopCompositor();
         check("after the compositing manager stopped", nullptr);
     } else {
         failed.push_back(compositorError);
@@ -238,8 +244,8 @@ bool CHeadlessRun::CheckRepaint()
 bool CHeadlessRun::SendInputBurst()
 {
     CArea area;
-    if (options.inputBurst > 0 && session.Client().windows.Placement(area)) {
-        session.Client().input.SendInput(area, options.inputBurst);
+    if (options.inputBurst > 0 && session->Client().windows.Placement(area)) {
+        session->Client().input.SendInput(area, options.inputBurst);
     }
     return true;
 }
@@ -247,7 +253,7 @@ bool CHeadlessRun::SendInputBurst()
 bool CHeadlessRun::Close()
 {
     const auto closed = std::chrono::steady_clock::now();
-    session.RequestClose();
+    session->RequestClose();
     const auto ended = program.Wait(std::chrono::seconds(10));
     if (!ended) {
         return Fail("mandelbrot did not end within 10 s of the close request");

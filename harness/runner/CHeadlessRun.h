@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 class CHeadlessRun {
@@ -56,8 +57,8 @@ private:
     const Options& options;
     const std::atomic<int>& stop;
     CProgress progress;
-    CXSession session;
-    CRepaintTrials trials{session.Client()};
+    std::unique_ptr<CXSession> session;
+    std::unique_ptr<CRepaintTrials> trials;
     CProcess program;
     CImage picture;
     int status = 1;

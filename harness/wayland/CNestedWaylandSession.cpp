@@ -7,13 +7,6 @@
 #include <filesystem>
 #include <thread>
 
-// A Wayland compositor nested in Xvfb: only WAYLAND_DISPLAY, its output read from Xvfb. From
-// outside, its window can be closed only through its input: the compositor's shortcut or a click
-// on the title bar.
-const DisplayKind kNestedWaylandDisplay = {"Wayland, nested in Xvfb", false,
-                                           Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
-                                           StartSession<CNestedWaylandSession>};
-
 CNestedWaylandSession::~CNestedWaylandSession()
 {
     Stop();
@@ -21,7 +14,9 @@ CNestedWaylandSession::~CNestedWaylandSession()
 
 bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error)
 {
-    if (!x.Start("none", error) || !MakePrivateFolder("nested", runtimeDir, error)) {
+    // The compositor's own X display: a bare one, the table's entry without a window manager.
+    if (!x.Start(*FindWindowManager("none"), error) ||
+        !MakePrivateFolder("nested", runtimeDir, error)) {
         return false;
     }
     close = entry.close;

@@ -26,8 +26,8 @@ public:
     ~CNestedWaylandSession() override;
 
     // Starts Xvfb and the compositor nested in it, one 1024 x 768 output.
-    bool Start(const WindowManager& windowManager, std::string& error);
-    void Stop();
+    bool Start(const WindowManager& windowManager, std::string& error) override;
+    void Stop() override;
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;

@@ -10,12 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-// GNOME's compositor, headless and Wayland only: read through its ScreenCast interface, keys
-// through its RemoteDesktop interface, so closed through its input as a nested one.
-const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casting", false,
-                                        Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
-                                        StartSession<CScreenCastSession>};
-
 namespace {
 
 // X keysyms of Alt+F4.

@@ -27,8 +27,8 @@ public:
     // Starts the session bus, PipeWire, its session manager, the compositor (one 1024 x 768
     // virtual monitor, and a session program that tells its environment) and the helper, and
     // keeps the output as it is before any window.
-    bool Start(const WindowManager& windowManager, std::string& error);
-    void Stop();
+    bool Start(const WindowManager& windowManager, std::string& error) override;
+    void Stop() override;
 
     // WAYLAND_DISPLAY, DISPLAY where there is Xwayland, XDG_RUNTIME_DIR and the session bus, as
     // a desktop session gives them.

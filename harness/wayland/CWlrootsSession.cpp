@@ -12,11 +12,6 @@
 #include <sstream>
 #include <thread>
 
-// A wlroots compositor on its headless backend: read with grim, driven by swaymsg (sway) or
-// wlrctl (labwc).
-const DisplayKind kWlrootsDisplay = {"Wayland, headless (wlroots)", false, Ways({CloseBy::Request}),
-                                     StartSession<CWlrootsSession>};
-
 namespace {
 
 // Quotes text for a sway criteria regular expression: ^text$ with metacharacters escaped.

@@ -28,8 +28,8 @@ public:
     // 1024 x 768 logical pixels (scaled as the entry says), no borders, the program's window
     // floating at the top left (a tiling layout would stretch it). Files of the entry are written
     // into the compositor's home folder first.
-    bool Start(const WindowManager& windowManager, std::string& error);
-    void Stop();
+    bool Start(const WindowManager& windowManager, std::string& error) override;
+    void Stop() override;
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;

@@ -6,12 +6,6 @@
 
 #include <filesystem>
 
-// A Wayland compositor, headless, with Xwayland: DISPLAY and WAYLAND_DISPLAY both set, as a
-// desktop's Wayland session has them; X windows closed through X, or from a task bar.
-const DisplayKind kXwaylandDisplay = {"Wayland with Xwayland, headless", true,
-                                      Ways({CloseBy::Request, CloseBy::TaskBar}),
-                                      StartSession<CXwaylandSession>};
-
 CXwaylandSession::~CXwaylandSession()
 {
     Stop();

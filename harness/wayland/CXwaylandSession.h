@@ -20,8 +20,8 @@ public:
 
     // Starts the compositor with one output (1024 x 768; labwc's headless one 1280 x 720), on a
     // session bus of its own, and connects to its Xwayland.
-    bool Start(const WindowManager& windowManager, std::string& error);
-    void Stop();
+    bool Start(const WindowManager& windowManager, std::string& error) override;
+    void Stop() override;
 
     // The session's environment: both displays, its runtime folder and its bus.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;

@@ -1,10 +1,6 @@
 // Xvfb with a window manager, driven through Xlib.
 #include "CXSession.h"
 
-// An X11 window manager on Xvfb: the screen read through Xlib.
-const DisplayKind kX11Display = {"X11 (Xvfb)", true, Ways({CloseBy::Request}),
-                                 StartSession<CXSession>};
-
 CXSession::~CXSession()
 {
     Stop();
@@ -20,16 +16,6 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
     const auto hasWindowManager = [this] { return x.windowManager.Runs(); };
     return server.Start(error) && x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
            server.StartWindowManager(windowManager, hasWindowManager, error);
-}
-
-bool CXSession::Start(const std::string& windowManager, std::string& error)
-{
-    const WindowManager* entry = FindWindowManager(windowManager);
-    if (entry == nullptr) {
-        error = "no window manager named " + windowManager;
-        return false;
-    }
-    return Start(*entry, error);
 }
 
 void CXSession::Stop()

@@ -20,10 +20,9 @@ public:
 
     // Starts Xvfb and the window manager (an X11 entry of the table: "none", "openbox", "mutter"
     // ...) and connects to the display.
-    bool Start(const WindowManager& windowManager, std::string& error);
-    bool Start(const std::string& windowManager, std::string& error);
+    bool Start(const WindowManager& windowManager, std::string& error) override;
     // Ends the window manager and Xvfb and removes the session's temporary files.
-    void Stop();
+    void Stop() override;
 
     const WindowManager& Manager() const { return *manager; }
     // ":N", the value for DISPLAY.

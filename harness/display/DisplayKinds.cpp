@@ -1,0 +1,44 @@
+// The kinds of display, one record each, and the list of them that the start walks.
+#include "DisplayKind.h"
+
+#include "CNestedWaylandSession.h"
+#include "CScreenCastSession.h"
+#include "CWlrootsSession.h"
+#include "CXSession.h"
+#include "CXwaylandSession.h"
+
+// An X11 window manager on Xvfb: the screen read through Xlib.
+const DisplayKind kX11Display = {"X11 (Xvfb)", true, Ways({CloseBy::Request}),
+                                 StartSession<CXSession>};
+
+// A Wayland compositor, headless, with Xwayland: DISPLAY and WAYLAND_DISPLAY both set, as a
+// desktop's Wayland session has them; X windows closed through X, or from a task bar.
+const DisplayKind kXwaylandDisplay = {"Wayland with Xwayland, headless", true,
+                                      Ways({CloseBy::Request, CloseBy::TaskBar}),
+                                      StartSession<CXwaylandSession>};
+
+// A Wayland compositor nested in Xvfb: only WAYLAND_DISPLAY, its output read from Xvfb. From
+// outside, its window can be closed only through its input: the compositor's shortcut or a click
+// on the title bar.
+const DisplayKind kNestedWaylandDisplay = {"Wayland, nested in Xvfb", false,
+                                           Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
+                                           StartSession<CNestedWaylandSession>};
+
+// GNOME's compositor, headless and Wayland only: read through its ScreenCast interface, keys
+// through its RemoteDesktop interface, so closed through its input as a nested one.
+const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casting", false,
+                                        Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
+                                        StartSession<CScreenCastSession>};
+
+// A wlroots compositor on its headless backend: read with grim, driven by swaymsg (sway) or
+// wlrctl (labwc).
+const DisplayKind kWlrootsDisplay = {"Wayland, headless (wlroots)", false, Ways({CloseBy::Request}),
+                                     StartSession<CWlrootsSession>};
+
+const std::vector<const DisplayKind*>& DisplayKinds()
+{
+    static const std::vector<const DisplayKind*> kKinds = {&kX11Display, &kXwaylandDisplay,
+                                                           &kNestedWaylandDisplay,
+                                                           &kScreenCastDisplay, &kWlrootsDisplay};
+    return kKinds;
+}
