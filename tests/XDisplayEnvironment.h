@@ -1,4 +1,5 @@
-// A private Xvfb display for a whole test program, with DISPLAY and XAUTHORITY pointing at it.
+// A private Xvfb display for a whole test program, with DISPLAY and XAUTHORITY pointing at it, and
+// none of the caller's display or session left in the environment.
 #pragma once
 
 #include "CXSession.h"
@@ -20,6 +21,9 @@ public:
         std::string error;
         session = StartDisplaySessionAs<CXSession>(windowManager, error);
         ASSERT_NE(session, nullptr) << error;
+        for (const auto& name : CallersSessionVariables()) {
+            unsetenv(name.c_str());
+        }
         for (const auto& [name, value] : session->ClientEnvironment()) {
             setenv(name.c_str(), value.c_str(), 1);
         }

@@ -23,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // What a test tells of a child it waited for in vain: where each thread waits, what it has loaded.
 TEST(Program, ActivityTellsWhereAChildWaits)
@@ -115,6 +117,25 @@ TEST(Program, ChildSeesNoneOfTheCallersDesktop)
     }
     EXPECT_EQ(child.Output().find("callers-"), std::string::npos) << child.Output();
     EXPECT_NE(child.Output().find("\nDISPLAY=:private\n"), std::string::npos) << child.Output();
+}
+
+// The scripts start what runs on a private display without the caller's display and session too:
+// their list is the harness's.
+TEST(Program, ScriptsRemoveTheSameVariables)
+{
+    std::ifstream in(COMMON_SCRIPT);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string script = text.str();
+    const std::size_t start = script.find("callers_session_variables=(");
+    ASSERT_NE(start, std::string::npos) << COMMON_SCRIPT << " has no callers_session_variables";
+    const std::size_t open = script.find('(', start);
+    std::stringstream list(script.substr(open + 1, script.find(')', open) - open - 1));
+    std::vector<std::string> names;
+    for (std::string name; list >> name;) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, CallersSessionVariables());
 }
 
 // A part of a display lives in the session's folder: its home, its configuration, cache, data and

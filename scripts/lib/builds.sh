@@ -17,16 +17,24 @@ configure_and_build_now() { # COMPILER DIR [cmake args...]
         cmake --build "$dir" --parallel "$jobs"
 }
 
+# seen_folder LABEL: the folder beside the stage's log where a failed check of the program's
+# window saves what the display showed (MANDELBROT_SEEN_DIR), made empty.
+seen_folder() {
+    local folder="$root/build-test/$1-seen"
+    rm -rf "$folder" && mkdir -p "$folder" && echo "$folder"
+}
+
 # run_platform_test LABEL VARIABLE EXE: the program test of one platform (tests/platform_test.cpp),
 # driven by the native test build, with the platform's program named in VARIABLE. Skipped tests
 # count as a failure here: the stage exists to run them.
 run_platform_test() {
-    local label="$1" variable="$2" exe="$3"
+    local label="$1" variable="$2" exe="$3" seen
     configure_and_build g++ "$root/build-test" -DCMAKE_BUILD_TYPE=Release
     local log="$root/build-test/$label-test.log" status=0
+    seen="$(seen_folder "$label")"
     # (ctest in the build folder: CMake 3.18, Debian 11's, has no --test-dir.)
-    (cd "$root/build-test" && env "$variable=$exe" ctest -L "^$label\$" -V) >"$log" 2>&1 ||
-        status=$?
+    (cd "$root/build-test" && env "$variable=$exe" MANDELBROT_SEEN_DIR="$seen" \
+        ctest -L "^$label\$" -V) >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         cat "$log"
         return "$status"

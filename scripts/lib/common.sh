@@ -4,6 +4,26 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 # Where the scripts keep what outlives a run: chroots, sysroots, SDL builds.
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}"
+# The variables that point a client at a display, a desktop session or a session bus: what runs
+# on a private display starts without the caller's (from the desktop the scripts are run from).
+# The harness's own list (CallersSessionVariables in harness/process/CProcess.cpp) is the same, as
+# tests/harness_test.cpp checks.
+callers_session_variables=(DISPLAY XAUTHORITY WAYLAND_DISPLAY WAYLAND_SOCKET SDL_VIDEODRIVER
+    SDL_VIDEO_DRIVER XDG_SESSION_TYPE XDG_SESSION_DESKTOP XDG_CURRENT_DESKTOP XDG_SESSION_ID
+    XDG_SESSION_CLASS XDG_SEAT XDG_VTNR DESKTOP_SESSION XDG_RUNTIME_DIR SESSION_MANAGER
+    DBUS_SESSION_BUS_ADDRESS GDK_BACKEND QT_QPA_PLATFORM CLUTTER_BACKEND SWAYSOCK I3SOCK
+    HYPRLAND_INSTANCE_SIGNATURE NIRI_SOCKET WAYFIRE_SOCKET LABWC_PID GNOME_SETUP_DISPLAY
+    KDE_FULL_SESSION KDE_SESSION_VERSION)
+
+# without_callers_session COMMAND...: the command without the caller's display and session.
+without_callers_session() {
+    local unset=() name
+    for name in "${callers_session_variables[@]}"; do
+        unset+=(-u "$name")
+    done
+    env "${unset[@]}" "$@"
+}
+
 # Another apt (a desktop's automatic updates, often for minutes after boot) may hold its lock:
 # every apt-get here waits up to 10 minutes for it rather than failing at once.
 apt_wait=(-o DPkg::Lock::Timeout=600)

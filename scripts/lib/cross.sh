@@ -151,8 +151,9 @@ run_cross() {
 }
 
 # with_private_xvfb COMMAND...: the command as a client of an Xvfb of its own (1024 x 768, 24 bits)
-# that admits only the holders of a random cookie; Xvfb picks a free display number itself
-# (-displayfd), so that two stages starting at once never take the same. Ended afterwards.
+# that admits only the holders of a random cookie, and of no other display or session of the
+# caller's; Xvfb picks a free display number itself (-displayfd), so that two stages starting at
+# once never take the same. Ended afterwards.
 with_private_xvfb() {
     local dir cookie pid number="" status=0
     dir="$(mktemp -d)"
@@ -177,7 +178,7 @@ with_private_xvfb() {
         return 1
     fi
     xauth -q -f "$dir/client" add ":$number" . "$cookie"
-    DISPLAY=":$number" XAUTHORITY="$dir/client" "$@" || status=$?
+    without_callers_session DISPLAY=":$number" XAUTHORITY="$dir/client" "$@" || status=$?
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$dir"

@@ -308,14 +308,24 @@ check_deb_on_sdl_releases() {
 }
 
 # run_deb_on_sdl_release PROGRAM VERSION PREFIX SHIPPED: the package's program on the release's
-# rows (package_release_rows), with the release's libSDL2 found first.
+# rows (package_release_rows), with the release's libSDL2 found first: each row's result, and
+# where one failed, everything the rows printed (what they saw, the program's output, the
+# display's logs).
 run_deb_on_sdl_release() {
-    local filter
+    local filter log seen status=0
     filter="$(printf '*/%s:' "${package_release_rows[@]}")"
+    log="$root/build-test/installed-sdl-$2.log"
+    seen="$(seen_folder "installed-sdl-$2")"
     echo "on SDL $2 ($4): $(LD_LIBRARY_PATH="$3/lib" ldd "$1" | awk '/libSDL2/ { print $3 }')"
-    LD_LIBRARY_PATH="$3/lib" MANDELBROT_PLATFORM_STAGE=sdl-releases \
+    LD_LIBRARY_PATH="$3/lib" MANDELBROT_PLATFORM_STAGE=sdl-releases MANDELBROT_SEEN_DIR="$seen" \
         MANDELBROT_SDL_RELEASE_EXE="$1" "$root/build-test/tests/platform_test" \
-        --gtest_filter="${filter%:}" | grep -E '^\[ +(OK|FAILED|SKIPPED) +\] '
+        --gtest_filter="${filter%:}" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        cat "$log"
+    else
+        grep -E '^\[ +(OK|FAILED|SKIPPED) +\] ' "$log"
+    fi
+    return "$status"
 }
 
 # check_windows_zip ZIP: the zip unpacked into an empty folder, its files listed, its program's
