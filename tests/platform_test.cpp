@@ -262,7 +262,10 @@ std::vector<Platform> AllPlatforms()
     // same without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland driver. The compositor is
     // nested in Xvfb so that its output can be read; the window has no title bar (SDL draws none
     // without libdecor's plugin) and is closed with Alt+F4.
+    // openbox on Xephyr nested in Xvfb, as in a nested desktop session: the pixels read are
+    // Xephyr's own screen.
     Append(rows, {
+                     Desktop("XephyrOpenbox", "openbox-xephyr"),
                      Desktop("GnomeWayland", "mutter-xwayland"),
                      Desktop("KdeWayland", "kwin-xwayland"),
                      Desktop("GnomeWaylandNative", "mutter-nested"),
@@ -967,8 +970,12 @@ bool PrintRows()
         add(OutputsChange(row), "outputs changed");
         add(UnderAHandRow(row), "under a hand");
         add(StartsTheHeadlessRun(row), "the headless run started from it");
+        const std::string display =
+            entry->display == &kX11Display
+                ? std::string(entry->display->name) + " (" + entry->server->name + ")"
+                : entry->display->name;
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.stage.c_str(), row.name.c_str(),
-                    program.c_str(), entry->name, entry->display->name, CloseText(entry->close),
+                    program.c_str(), entry->name, display.c_str(), CloseText(entry->close),
                     also.empty() ? "–" : also.c_str());
     }
     return true;

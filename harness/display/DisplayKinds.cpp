@@ -7,9 +7,9 @@
 #include "CXSession.h"
 #include "CXwaylandSession.h"
 
-// An X11 window manager on Xvfb: the screen read through Xlib.
-const DisplayKind kX11Display = {"X11 (Xvfb)", true, Ways({CloseBy::Request}),
-                                 StartSession<CXSession>};
+// An X11 window manager on its entry's X server (Xvfb, or one nested in Xvfb): the screen read
+// through Xlib.
+const DisplayKind kX11Display = {"X11", true, Ways({CloseBy::Request}), StartSession<CXSession>};
 
 // A Wayland compositor, headless, with Xwayland: DISPLAY and WAYLAND_DISPLAY both set, as a
 // desktop's Wayland session has them; X windows closed through X, or from a task bar.

@@ -82,7 +82,23 @@ struct Entry : WindowManager {
         socketName = socket;
         return *this;
     }
+    Entry& OnServer(const XServerRecipe& recipe)
+    {
+        server = &recipe;
+        return *this;
+    }
 };
+
+// openbox: it announces itself (_NET_SUPPORTING_WM_CHECK) before it has started whole, and a
+// window mapped in between stays unmapped until some other event reaches it (openbox 3.6 reads the
+// map request into a queue of its own that its main loop does not look at first), while SDL waits
+// for the map: its --startup command, run once it runs, tells.
+Entry Openbox(const char* name)
+{
+    return Entry(name, {"openbox", "--sm-disable", "--startup", "touch {ready}"}, {"openbox"})
+        .NoSessionBus()
+        .DoesNotComposite();
+}
 
 // A wlroots compositor's environment for its headless backend, with the pixman renderer and no
 // input devices.
@@ -144,6 +160,17 @@ Entry WestonNested(const char* name, std::vector<std::string> backend)
 
 } // namespace
 
+const XServerRecipe kXvfb = {"Xvfb",
+                             {"Xvfb", "-displayfd", "{displayfd}", "-auth", "{auth}", "-screen",
+                              "0", "{width}x{height}x24", "-nolisten", "tcp", "-noreset"},
+                             {"xvfb"}};
+// Its screen a window of the host's screen size; its depth the host's.
+const XServerRecipe kXephyr = {"Xephyr in Xvfb",
+                               {"Xephyr", "-displayfd", "{displayfd}", "-auth", "{auth}", "-screen",
+                                "{width}x{height}", "-nolisten", "tcp", "-noreset"},
+                               {"xserver-xephyr"},
+                               &kXvfb};
+
 // The compositors' outputs are kScreenWidth x kScreenHeight, {width} x {height} in their command
 // lines ({size} as WIDTHxHEIGHT). (A function's static, so that other static tables may use it.)
 const std::vector<WindowManager>& WindowManagers()
@@ -151,13 +178,9 @@ const std::vector<WindowManager>& WindowManagers()
     static const std::vector<WindowManager> kWindowManagers = {
         // A bare X server, and openbox: neither composites nor needs a session bus.
         Entry("none", {}, {}).NoSessionBus().DoesNotComposite(),
-        // openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it has started whole, and a
-        // window mapped in between stays unmapped until some other event reaches it (openbox 3.6
-        // reads the map request into a queue of its own that its main loop does not look at
-        // first), while SDL waits for the map: its --startup command, run once it runs, tells.
-        Entry("openbox", {"openbox", "--sm-disable", "--startup", "touch {ready}"}, {"openbox"})
-            .NoSessionBus()
-            .DoesNotComposite(),
+        Openbox("openbox"),
+        // openbox on an X server that is a client of another, as in a nested desktop session.
+        Openbox("openbox-xephyr").OnServer(kXephyr),
         // A tiling window manager; it floats a window of fixed size, as the program's is. With no
         // configuration it starts no bar, a window it would frame too.
         Entry("i3", {"i3", "-c", "/dev/null"}, {"i3-wm"}).NoSessionBus().DoesNotComposite(),
@@ -283,6 +306,10 @@ const WindowManager* FindWindowManager(const std::string& name)
 std::vector<std::string> Packages(const WindowManager& windowManager)
 {
     std::vector<std::string> packages = windowManager.packages;
+    for (const XServerRecipe* server = windowManager.server; server != nullptr && server != &kXvfb;
+         server = server->host) {
+        packages.insert(packages.end(), server->packages.begin(), server->packages.end());
+    }
     if (windowManager.sessionBus) {
         packages.emplace_back("dbus-daemon");
     }
@@ -319,6 +346,12 @@ bool CommandLine(const WindowManager& windowManager,
 {
     argv = Filled(windowManager.command, values);
     return !windowManager.copyExecutable || CopyExecutableIfRefused(argv.at(0), folder, error);
+}
+
+std::vector<std::string> CommandLine(const XServerRecipe& server,
+                                     const std::vector<std::pair<std::string, std::string>>& values)
+{
+    return Filled(server.command, values);
 }
 
 std::vector<std::pair<std::string, std::string>> Environment(const WindowManager& windowManager)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DisplayKind.h"
+#include "XServerRecipe.h"
 
 #include <string>
 #include <utility>
@@ -27,9 +28,10 @@ struct WindowManager {
     // whole, where it announces itself earlier; the session then waits for that file too) are
     // filled in at start, as words or within them (--socket={socket}).
     std::vector<std::string> command;
-    // Debian's packages it needs besides Xvfb (and D-Bus, for one with a session bus).
+    // Debian's packages it needs besides its X server's (and D-Bus, for one with a session bus).
     std::vector<std::string> packages;
     const DisplayKind* display = &kX11Display; // where it runs, and the session that drives it
+    const XServerRecipe* server = &kXvfb;      // the X server of an X11 entry's display
     bool sessionBus = true; // runs in a D-Bus session of its own, as its desktop has it
     bool composites = true; // is a compositing manager itself
     // Puts each X window into an X frame of its own, as X11 window managers and mutter's and KWin's
@@ -72,7 +74,8 @@ inline bool TellsWindowClass(const WindowManager& windowManager)
 const WindowManager* FindWindowManager(const std::string& name);
 // Every entry, in the table's order.
 const std::vector<WindowManager>& WindowManagers();
-// The packages the entry needs, D-Bus's daemon included where it has a session bus of its own.
+// The packages the entry needs: its X server's where it names one other than Xvfb (which every
+// display needs), and D-Bus's daemon where it has a session bus of its own.
 std::vector<std::string> Packages(const WindowManager& windowManager);
 // The command line to start the entry with: its placeholders ({name}) replaced by the values
 // given and the screen's size ({width}, {height}, {size}), and, where the entry says so, its
@@ -80,5 +83,9 @@ std::vector<std::string> Packages(const WindowManager& windowManager);
 bool CommandLine(const WindowManager& windowManager,
                  const std::vector<std::pair<std::string, std::string>>& values,
                  const std::string& folder, std::vector<std::string>& argv, std::string& error);
+// An X server's command line, its placeholders replaced by the values given and the screen's size.
+std::vector<std::string>
+CommandLine(const XServerRecipe& server,
+            const std::vector<std::pair<std::string, std::string>>& values);
 // The entry's own environment, the screen's size filled in as in its command line.
 std::vector<std::pair<std::string, std::string>> Environment(const WindowManager& windowManager);

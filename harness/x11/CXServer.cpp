@@ -1,4 +1,4 @@
-// Xvfb, its cookie, and the clients that live as long as it does.
+// An X server, its cookie, and the clients that live as long as it does.
 #include "CXServer.h"
 #include "SessionFiles.h"
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,20 +24,32 @@ CXServer::~CXServer()
     Stop();
 }
 
-bool CXServer::Start(std::string& error)
+bool CXServer::Start(const XServerRecipe& serverRecipe, std::string& error)
 {
+    recipe = &serverRecipe;
+    if (recipe->host != nullptr) {
+        host = std::make_unique<CXServer>();
+        if (!host->Start(*recipe->host, error)) {
+            return false;
+        }
+    }
     if (!MakePrivateFolder("x", folder, error) || !WriteAuthority(error)) {
         return false;
     }
-    // Xvfb picks a free display number and writes it to this pipe once it accepts connections.
+    // The server picks a free display number and writes it to this pipe once it accepts
+    // connections.
     int ready[2];
     if (pipe2(ready, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = "cannot create a pipe";
         return false;
     }
-    const std::string screen =
-        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-    CProcess::Options options = PartOptions(folder, "xvfb");
+    std::string logName = recipe->command.front();
+    std::transform(logName.begin(), logName.end(), logName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    CProcess::Options options =
+        PartOptions(folder, logName,
+                    host != nullptr ? host->DisplayEnvironment()
+                                    : std::vector<std::pair<std::string, std::string>>{});
     options.passFd = ready[1];
     std::string number;
     const auto announced = [&] {
@@ -47,9 +60,8 @@ bool CXServer::Start(std::string& error)
         return number.find('\n') != std::string::npos;
     };
     const bool started = StartUntilReady(
-        server, "Xvfb",
-        {"Xvfb", "-displayfd", std::to_string(ready[1]), "-auth", authorityFile, "-screen", "0",
-         screen, "-nolisten", "tcp", "-noreset"},
+        server, recipe->name,
+        CommandLine(*recipe, {{"displayfd", std::to_string(ready[1])}, {"auth", authorityFile}}),
         options, announced, std::chrono::seconds(30), std::chrono::milliseconds(5), error);
     close(ready[0]);
     close(ready[1]);
@@ -65,6 +77,7 @@ void CXServer::Stop()
     compositingManager.Stop();
     windowManager.Stop();
     server.Stop();
+    host.reset();
     RemovePrivateFolder(folder);
     displayName.clear();
     authorityFile.clear();
@@ -134,7 +147,7 @@ bool CXServer::StartClient(const std::string& name, std::vector<std::string> arg
 
 std::string CXServer::Logs() const
 {
-    std::string text;
+    std::string text = host != nullptr ? host->Logs() : "";
     std::error_code failed;
     for (const auto& file : std::filesystem::directory_iterator(folder, failed)) {
         if (file.path().extension() == ".log") {
@@ -156,7 +169,9 @@ std::string CXServer::ClientsState()
         }
         return "ended with status " + std::to_string(process.Status().value_or(-1));
     };
-    return "Xvfb: " + state(server) + "; window manager: " + state(windowManager) + "\n";
+    return std::string(recipe != nullptr ? recipe->name : "the X server") + ": " + state(server) +
+           "; window manager: " + state(windowManager) + "\n" +
+           (host != nullptr ? "its host, " + host->ClientsState() : "");
 }
 
 std::vector<std::pair<std::string, std::string>> CXServer::DisplayEnvironment() const

@@ -1,6 +1,7 @@
-// The life of a private X server: Xvfb on a free display that admits only the holders of its
-// random cookie, and the clients that live as long as it does (a window manager, a compositing
-// manager, a nested compositor), in a D-Bus session of their own where their desktop has one.
+// The life of a private X server, as its recipe starts it (Xvfb, or one nested in a host server of
+// its own): on a free display that admits only the holders of its random cookie, with the clients
+// that live as long as it does (a window manager, a compositing manager, a nested compositor), in
+// a D-Bus session of their own where their desktop has one.
 #pragma once
 
 #include "CProcess.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +21,11 @@ public:
     CXServer& operator=(const CXServer&) = delete;
     ~CXServer();
 
-    // Starts Xvfb (1024 x 768, 24 bits) on a free display, with a private folder for its
-    // authority file, the logs and the home of the display's clients.
-    bool Start(std::string& error);
-    // Ends the clients and Xvfb and removes the folder.
+    // Starts the recipe's server (1024 x 768, 24 bits), and its host server first where it has
+    // one, on a free display, with a private folder for its authority file, the logs and the home
+    // of the display's clients.
+    bool Start(const XServerRecipe& recipe, std::string& error);
+    // Ends the clients, the server and its host, and removes the folder.
     void Stop();
 
     // Starts the window manager of this entry and waits (up to a minute) until ready() says it
@@ -47,23 +50,27 @@ public:
     const std::string& AuthorityFile() const { return authorityFile; }
     // The session's private folder.
     const std::string& Folder() const { return folder; }
-    // The end of each log in the folder (Xvfb's, the window manager's ...), for an error message.
+    // The end of each log in the folder (the server's, the window manager's ...) and the host's,
+    // for an error message.
     std::string Logs() const;
-    // Whether Xvfb and the window manager still run (or how they ended), for an error message.
+    // Whether the server and the window manager still run (or how they ended), for an error
+    // message.
     std::string ClientsState();
-    // Ends Xvfb at once, as a crash does; its clients lose their connection.
+    // Ends the server at once, as a crash does; its clients lose their connection.
     bool Kill() { return server.Kill(); }
-    // Xvfb's process id.
+    // The server's process id.
     pid_t ServerPid() const { return server.Pid(); }
     // The environment of a client: the session's home and runtime folder, DISPLAY, XAUTHORITY and
     // the session bus, where there is one.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
-
-private:
     // DISPLAY, XAUTHORITY and the session bus, where there is one.
     std::vector<std::pair<std::string, std::string>> DisplayEnvironment() const;
+
+private:
     bool WriteAuthority(std::string& error);
 
+    const XServerRecipe* recipe = nullptr;
+    std::unique_ptr<CXServer> host;
     CProcess server;
     CProcess windowManager;
     CProcess compositingManager;

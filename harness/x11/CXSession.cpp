@@ -14,7 +14,8 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
     }
     manager = &windowManager;
     const auto hasWindowManager = [this] { return x.windowManager.Runs(); };
-    return server.Start(error) && x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
+    return server.Start(*windowManager.server, error) &&
+           x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
            server.StartWindowManager(windowManager, hasWindowManager, error);
 }
 

@@ -1,0 +1,25 @@
+// How an X server of the harness's is started: its command line, its packages, and the server it
+// shows its screen in, where it is nested in one. The X session of an entry serves whichever its
+// entry names; the recipes are data beside the window manager table (WindowManager.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct XServerRecipe {
+    const char* name; // as messages and the docs' tables name it
+    // The command line; {displayfd} (a descriptor the server writes its display number to, once
+    // it takes connections), {auth} (its authority file), {width} and {height} (the screen's
+    // size) are filled in at start, as words or within them.
+    std::vector<std::string> command;
+    std::vector<std::string> packages; // Debian's
+    // The server whose screen it shows its own in (a window there), started before it and ended
+    // after it; nullptr for a server of its own (Xvfb).
+    const XServerRecipe* host = nullptr;
+};
+
+// Xvfb, in memory, the server of every X display by default.
+extern const XServerRecipe kXvfb;
+// Xephyr, nested in an Xvfb of its own: an X server that is itself a client of another, as a
+// nested desktop session runs one.
+extern const XServerRecipe kXephyr;
