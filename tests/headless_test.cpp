@@ -3,6 +3,7 @@
 #include "CImage.h"
 #include "CProcess.h"
 #include "ExpectedPicture.h"
+#include "StartDisplaySession.h"
 #include "WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,11 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 // the build has it, the program runs with a preloaded library that changes the floating-point
 // environment before the program starts and again once SDL has its renderer (upward rounding, and
 // a 53-bit x87 precision that turns pixels (432, 80) and (432, 400) black): the program sets the
-// default environment itself, so the picture must come out exact all the same.
+// default environment itself, so the picture must come out exact all the same. The run is started
+// as a user starts it from a terminal on a Wayland desktop (GNOME's compositor, nested in Xvfb
+// here), where WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and SDL_VIDEODRIVER=wayland point every
+// client at the desktop: it draws on its private display all the same, and no window appears on
+// the desktop while it runs.
 TEST(Headless, FullPassSavesTheExactPicture)
 {
     const char* named = std::getenv("MANDELBROT_WINDOW_MANAGER");
@@ -189,8 +194,14 @@ TEST(Headless, FullPassSavesTheExactPicture)
     const bool composites = entry->composites;
     const auto dir = TempFolder();
     const auto png = dir / "picture.png";
+    std::string error;
+    const auto desktop = StartDisplaySession("mutter-nested", error);
+    ASSERT_NE(desktop, nullptr) << error;
     CProcess runner;
     CProcess::Options options;
+    options.env = desktop->ClientEnvironment();
+    options.env.insert(options.env.end(),
+                       {{"XDG_SESSION_TYPE", "wayland"}, {"SDL_VIDEODRIVER", "wayland"}});
     options.out = CProcess::Stream::Capture;
     options.err = CProcess::Stream::Capture;
     std::vector<std::string> command = {
@@ -209,9 +220,17 @@ TEST(Headless, FullPassSavesTheExactPicture)
     std::size_t reported = 0;
     const auto started = std::chrono::steady_clock::now();
     auto grew = started;
+    auto looked = started;
     std::optional<int> status;
     while (!(status = runner.Wait(std::chrono::seconds(1)))) {
         const auto now = std::chrono::steady_clock::now();
+        if (now - looked >= std::chrono::seconds(5)) {
+            looked = now;
+            ASSERT_FALSE(
+                desktop->WaitForWindow("Mandelbrot", std::chrono::milliseconds(0), nullptr))
+                << "a window appeared on the desktop the run was started from\n"
+                << runner.Output() << desktop->Logs();
+        }
         if (runner.Output().size() != reported) {
             reported = runner.Output().size();
             grew = now;
@@ -239,7 +258,6 @@ TEST(Headless, FullPassSavesTheExactPicture)
     EXPECT_EQ(runner.Output().find("the screen still shows"), std::string::npos) << runner.Output();
 
     CImage picture;
-    std::string error;
     ASSERT_TRUE(ReadPng(png.string(), picture, error)) << error;
     EXPECT_EQ(Differences(picture, ExpectedPicture()), "");
     std::filesystem::remove_all(dir);

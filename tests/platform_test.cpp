@@ -220,6 +220,7 @@ const X11Desktop kX11Desktops[] = {
     {"XfcePanelX11", "xfwm4-panel"},
     {"MatePanelX11", "marco-panel"},
     {"LxdeX11", "lxde"},
+    {"FluxboxX11", "fluxbox"},
 };
 
 // Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out.

@@ -187,6 +187,9 @@ const std::vector<WindowManager>& WindowManagers()
         // IceWM as its users run it, with its task bar, a window it frames too, a little after it
         // has announced itself.
         Entry("icewm", {"icewm"}, {"icewm"}).NoSessionBus().DoesNotComposite(),
+        // fluxbox as Debian installs it, with feh, the wallpaper setter it recommends: without one,
+        // its wallpaper helper (fbsetbg) puts a message window over the screen at its first start.
+        Entry("fluxbox", {"fluxbox"}, {"fluxbox", "feh"}).NoSessionBus().DoesNotComposite(),
         // The window managers of GNOME, KDE, Cinnamon (Linux Mint), Xfce and MATE on X11, each
         // its desktop's compositing manager too. muffin and marco abort at start without their
         // settings daemons' schemas. muffin 6.6 starts as a Wayland compositor unless the session
