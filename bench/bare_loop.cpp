@@ -71,12 +71,12 @@ int main(int argc, char* argv[])
         std::printf("SDL: %s\n", SDL_GetError());
         return 1;
     }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH, 0xFF000000u);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH, 0xFF000000U);
 
     std::size_t next = 0;
     bool quit = false;
     while (!quit) {
-        pixels[next] = 0xFFFFFFFFu;
+        pixels[next] = 0xFFFFFFFFU;
         next = (next + 1) % pixels.size();
         SDL_UpdateTexture(texture, nullptr, pixels.data(), kW * 4);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);

@@ -126,8 +126,8 @@ public:
 
     // Starts argv once go is ready, then measures up to the first pixel and, unless startOnly, the
     // pass from row kFromRow to toRow, under a hand where one is given.
-    void Measure(const std::vector<std::string>& argv, std::shared_future<void> go, bool startOnly,
-                 const CHand::Gesture* gesture = nullptr, int toRow = kToRow)
+    void Measure(const std::vector<std::string>& argv, const std::shared_future<void>& go,
+                 bool startOnly, const CHand::Gesture* gesture = nullptr, int toRow = kToRow)
     {
         CProcess::Options options;
         options.env = display->ClientEnvironment();
@@ -210,7 +210,7 @@ struct Setup {
     std::string program;
     std::string bare;
 
-    std::vector<std::string> Argv(Candidate c) const
+    [[nodiscard]] std::vector<std::string> Argv(Candidate c) const
     {
         std::vector<std::string> argv;
         if (root != "/") {
@@ -448,7 +448,11 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::string& generatio
             }
             any = true;
             for (int hand = 0; hand < kHands; ++hand) {
-                std::vector<double> rate[2], ratio, moves[2], cpu[2], cpuRatio;
+                std::vector<double> rate[2];
+                std::vector<double> ratio;
+                std::vector<double> moves[2];
+                std::vector<double> cpu[2];
+                std::vector<double> cpuRatio;
                 for (int round = 0; round < rounds; ++round) {
                     Sample s[2];
                     const bool measured = MeasureHandRound(setup, display, hand, round, s);
@@ -486,99 +490,126 @@ bool MeasureHands(const std::vector<Setup>& setups, const std::string& generatio
     return true;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Prints the window managers the bench's displays run (those of a generation's hand displays, or
+// this system's), one a line, for the scripts that install them.
+int PrintWindowManagers(const std::string& generation)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args.size() <= 2 && args[0] == "--window-managers") {
-        const std::string generation = args.size() == 2 ? args[1] : "";
-        if (generation.empty()) {
-            for (const Display& display : kDisplays) {
-                std::printf("%s\n", display.windowManager);
-            }
+    if (generation.empty()) {
+        for (const Display& display : kDisplays) {
+            std::printf("%s\n", display.windowManager);
         }
-        for (const Display& display : kHandDisplays) {
-            if (display.generation == generation) {
-                std::printf("%s\n", display.windowManager);
-            }
-        }
-        return 0;
     }
+    for (const Display& display : kHandDisplays) {
+        if (display.generation == generation) {
+            std::printf("%s\n", display.windowManager);
+        }
+    }
+    return 0;
+}
+
+// What the command line asks for.
+struct BenchOptions {
     std::vector<Setup> setups;
     int rounds = 4;
     bool fullPass = true;
     bool hand = false;
     std::vector<std::string> on; // the hand displays measured, by window manager; all if none
     std::string generation;      // whose hand displays: this system's for ""
-    bool usage = args.size() < 2;
-    if (!usage) {
-        setups.push_back({"this system", "/", args[0], args[1]});
+};
+
+// The options from the command line (without the program's name); false where it is not one.
+bool ParseOptions(const std::vector<std::string>& args, BenchOptions& options)
+{
+    if (args.size() < 2) {
+        return false;
     }
-    for (std::size_t i = 2; !usage && i < args.size(); ++i) {
+    options.setups.push_back({"this system", "/", args[0], args[1]});
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const bool valued = i + 1 < args.size();
         if (args[i] == "--no-full-pass") {
-            fullPass = false;
+            options.fullPass = false;
         } else if (args[i] == "--hand") {
-            hand = true;
-        } else if (args[i] == "--on" && i + 1 < args.size()) {
-            on.push_back(args[++i]);
-        } else if (args[i] == "--generation" && i + 1 < args.size()) {
-            generation = args[++i];
-        } else if (args[i] == "--name" && i + 1 < args.size()) {
-            setups[0].name = args[++i];
+            options.hand = true;
+        } else if (args[i] == "--on" && valued) {
+            options.on.push_back(args[++i]);
+        } else if (args[i] == "--generation" && valued) {
+            options.generation = args[++i];
+        } else if (args[i] == "--name" && valued) {
+            options.setups[0].name = args[++i];
         } else if (args[i] == "--also" && i + 4 < args.size()) {
-            setups.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4]});
+            options.setups.push_back({args[i + 1], args[i + 2], args[i + 3], args[i + 4]});
             i += 4;
         } else if (i == 2 && std::atoi(args[i].c_str()) > 0) {
-            rounds = std::atoi(args[i].c_str());
+            options.rounds = std::atoi(args[i].c_str());
         } else {
-            usage = true;
+            return false;
         }
     }
-    if (usage) {
+    return true;
+}
+
+// The rounds of one setup on one display: each round's rates, times and ratios; false if a run
+// failed.
+bool MeasureRounds(const Setup& setup, const Display& display, int rounds, Rounds& r)
+{
+    for (int round = 0; round < rounds; ++round) {
+        Sample s[kCandidates];
+        const bool measured = MeasureRound(setup, display, round, s);
+        std::fprintf(stderr,
+                     "%s, %s, round %d/%d (rows %d to %d): mandelbrot %.1f, bare loop "
+                     "%.1f pixels/s\n",
+                     setup.name.c_str(), display.name, round + 1, rounds, kFromRow, kToRow,
+                     s[kProgram].pixelsPerSecond, s[kBare].pixelsPerSecond);
+        if (!measured) {
+            std::fprintf(stderr, "a run failed\n");
+            return false;
+        }
+        for (int c = 0; c < kCandidates; ++c) {
+            r.window[c].push_back(s[c].windowS * 1000);
+            r.firstPixel[c].push_back(s[c].firstPixelS * 1000);
+            r.windowsOpened[c] = std::max(r.windowsOpened[c], s[c].windowsOpened);
+        }
+        for (int c : {kProgram, kBare}) {
+            r.rate[c].push_back(s[c].pixelsPerSecond);
+            r.peak[c].push_back(s[c].peakKiB);
+        }
+        r.ratio.push_back(s[kProgram].pixelsPerSecond / s[kBare].pixelsPerSecond);
+        r.windowRatio.push_back(s[kProgram].windowS / s[kBare].windowS);
+        r.firstPixelRatio.push_back(s[kProgram].firstPixelS / s[kBare].firstPixelS);
+        r.close.push_back(s[kProgram].closeMs);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.size() <= 2 && args[0] == "--window-managers") {
+        return PrintWindowManagers(args.size() == 2 ? args[1] : "");
+    }
+    BenchOptions options;
+    if (!ParseOptions(args, options)) {
         std::fprintf(stderr, "usage: pass_bench PROGRAM BARE_LOOP [ROUNDS] [--no-full-pass] "
                              "[--hand [--on WINDOW_MANAGER]... [--generation GENERATION]] "
                              "[--name NAME] [--also NAME ROOT PROGRAM BARE_LOOP]...\n"
                              "       pass_bench --window-managers [GENERATION]\n");
         return 2;
     }
-
-    if (hand) {
-        return MeasureHands(setups, generation, on, rounds) ? 0 : 1;
+    if (options.hand) {
+        return MeasureHands(options.setups, options.generation, options.on, options.rounds) ? 0 : 1;
     }
     std::vector<Rounds> results;
-    for (const Setup& setup : setups) {
+    for (const Setup& setup : options.setups) {
         for (const Display& display : kDisplays) {
             Rounds r;
-            for (int round = 0; round < rounds; ++round) {
-                Sample s[kCandidates];
-                const bool measured = MeasureRound(setup, display, round, s);
-                std::fprintf(stderr,
-                             "%s, %s, round %d/%d (rows %d to %d): mandelbrot %.1f, bare loop "
-                             "%.1f pixels/s\n",
-                             setup.name.c_str(), display.name, round + 1, rounds, kFromRow, kToRow,
-                             s[kProgram].pixelsPerSecond, s[kBare].pixelsPerSecond);
-                if (!measured) {
-                    std::fprintf(stderr, "a run failed\n");
-                    return 1;
-                }
-                for (int c = 0; c < kCandidates; ++c) {
-                    r.window[c].push_back(s[c].windowS * 1000);
-                    r.firstPixel[c].push_back(s[c].firstPixelS * 1000);
-                    r.windowsOpened[c] = std::max(r.windowsOpened[c], s[c].windowsOpened);
-                }
-                for (int c : {kProgram, kBare}) {
-                    r.rate[c].push_back(s[c].pixelsPerSecond);
-                    r.peak[c].push_back(s[c].peakKiB);
-                }
-                r.ratio.push_back(s[kProgram].pixelsPerSecond / s[kBare].pixelsPerSecond);
-                r.windowRatio.push_back(s[kProgram].windowS / s[kBare].windowS);
-                r.firstPixelRatio.push_back(s[kProgram].firstPixelS / s[kBare].firstPixelS);
-                r.close.push_back(s[kProgram].closeMs);
+            if (!MeasureRounds(setup, display, options.rounds, r)) {
+                return 1;
             }
             results.push_back(r);
         }
     }
-    PrintTable(setups, results, rounds);
-    return fullPass && !MeasureFullPass(setups[0]) ? 1 : 0;
+    PrintTable(options.setups, results, options.rounds);
+    return options.fullPass && !MeasureFullPass(options.setups[0]) ? 1 : 0;
 }

@@ -10,7 +10,7 @@ inline void DisturbFloatEnvironment()
 #if defined(__i386__) || defined(__x86_64__)
     unsigned short control = 0;
     __asm__ volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>((control & ~0x300u) | 0x200u); // precision: double
+    control = static_cast<unsigned short>((control & ~0x300U) | 0x200U); // precision: double
     __asm__ volatile("fldcw %0" : : "m"(control));
 #endif
 }

@@ -154,7 +154,7 @@ TEST(PrivateDisplay, PartsHaveAHomeOfTheirOwn)
         const auto found = std::find_if(
             env.begin(), env.end(), [&](const auto& variable) { return variable.first == name; });
         ASSERT_NE(found, env.end()) << name << " is not the session's own";
-        EXPECT_EQ(found->second.rfind(folder, 0), 0u) << name << "=" << found->second;
+        EXPECT_EQ(found->second.rfind(folder, 0), 0U) << name << "=" << found->second;
     }
 }
 
@@ -264,7 +264,7 @@ TEST(PrivateDisplay, FailedReadBackNamesTheWindowOverTheProgram)
     CImage screen;
     ASSERT_TRUE(ReadPng(png, screen, error)) << error;
     EXPECT_EQ(screen.width, kScreenWidth);
-    EXPECT_EQ(screen.At(area.left + 150, area.top + 20), 0xFFFFFFu);
+    EXPECT_EQ(screen.At(area.left + 150, area.top + 20), 0xFFFFFFU);
     program.Stop();
     RemovePrivateFolder(folder);
 }

@@ -49,7 +49,10 @@ std::set<std::string> DisplayLeftovers(pid_t runner)
             std::ostringstream text;
             text << in.rdbuf();
             if (text.str().find(folderPath) != std::string::npos) {
-                found.insert(name + " " + pid);
+                std::string process = name;
+                process += " ";
+                process += pid;
+                found.insert(process);
             }
         }
     }
@@ -63,7 +66,7 @@ std::set<std::string> DisplayLeftovers(pid_t runner)
 
 std::filesystem::path TempFolder()
 {
-    const auto dir =
+    auto dir =
         std::filesystem::temp_directory_path() / ("headless-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
@@ -131,7 +134,7 @@ TEST(Headless, HelpShowsTheUsage)
         const auto status = process.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 0);
-        EXPECT_EQ(process.Output().rfind("usage: ", 0), 0u) << process.Output();
+        EXPECT_EQ(process.Output().rfind("usage: ", 0), 0U) << process.Output();
         EXPECT_NE(process.Output().find("--output PATH"), std::string::npos);
     }
 }

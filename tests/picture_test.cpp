@@ -67,17 +67,17 @@ struct PixelCase {
 
 TEST(Color, BytesReadAsArgb8888)
 {
-    EXPECT_EQ(LittleEndianWord(CColor(255, 0, 0, 255)), 0xFFFF0000u);
-    EXPECT_EQ(LittleEndianWord(CColor(0, 0, 0, 255)), 0xFF000000u);
-    EXPECT_EQ(LittleEndianWord(CColor(0x11, 0x22, 0x33, 0x44)), 0x44112233u);
-    EXPECT_EQ(LittleEndianWord(CColor()), 0xFF000000u);
+    EXPECT_EQ(LittleEndianWord(CColor(255, 0, 0, 255)), 0xFFFF0000U);
+    EXPECT_EQ(LittleEndianWord(CColor(0, 0, 0, 255)), 0xFF000000U);
+    EXPECT_EQ(LittleEndianWord(CColor(0x11, 0x22, 0x33, 0x44)), 0x44112233U);
+    EXPECT_EQ(LittleEndianWord(CColor()), 0xFF000000U);
 
-    const CColor packed(0x80112233u);
+    const CColor packed(0x80112233U);
     EXPECT_EQ(packed.a, 0x80);
     EXPECT_EQ(packed.r, 0x11);
     EXPECT_EQ(packed.g, 0x22);
     EXPECT_EQ(packed.b, 0x33);
-    EXPECT_EQ(LittleEndianWord(packed), 0x80112233u);
+    EXPECT_EQ(LittleEndianWord(packed), 0x80112233U);
 }
 
 // Whatever another library did to the environment, the program's reset brings back the rounding
@@ -114,8 +114,8 @@ TEST(Picture, ColourRule)
         int n;
         std::uint32_t argb;
     } cases[] = {
-        {1, 0xFF010180u},   {2, 0xFF020281u},   {3, 0xFF030381u},   {50, 0xFF323299u},
-        {254, 0xFFFEFEFFu}, {255, 0xFFFFFFFFu}, {256, 0xFF000000u},
+        {1, 0xFF010180U},   {2, 0xFF020281U},   {3, 0xFF030381U},   {50, 0xFF323299U},
+        {254, 0xFFFEFEFFU}, {255, 0xFFFFFFFFU}, {256, 0xFF000000U},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LittleEndianWord(ColorOf(c.n)), c.argb) << "n = " << c.n;
@@ -143,17 +143,17 @@ TYPED_TEST(Arithmetic, ViewMapping)
 TYPED_TEST(Arithmetic, PixelTable)
 {
     const PixelCase cases[] = {
-        {320, 240, 256, 0xFF000000u}, // c = -0.7, inside the set
-        {0, 0, 2, 0xFF020281u},       // the four corners and the left edge escape at once
-        {0, 240, 2, 0xFF020281u},     // c = -2.7
-        {639, 0, 2, 0xFF020281u},     //
-        {0, 479, 2, 0xFF020281u},     //
-        {639, 479, 2, 0xFF020281u},   //
-        {100, 240, 4, 0xFF040482u},   // c = -2.075
-        {480, 240, 13, 0xFF0D0D86u},  // c = 0.3
-        {400, 100, 12, 0xFF0C0C86u},  // c = -0.2 - 0.875i
-        {432, 80, 50, 0xFF323299u},   // c = 819 * 2^-64 - i
-        {432, 400, 50, 0xFF323299u},  // c = 819 * 2^-64 + i
+        {320, 240, 256, 0xFF000000U}, // c = -0.7, inside the set
+        {0, 0, 2, 0xFF020281U},       // the four corners and the left edge escape at once
+        {0, 240, 2, 0xFF020281U},     // c = -2.7
+        {639, 0, 2, 0xFF020281U},     //
+        {0, 479, 2, 0xFF020281U},     //
+        {639, 479, 2, 0xFF020281U},   //
+        {100, 240, 4, 0xFF040482U},   // c = -2.075
+        {480, 240, 13, 0xFF0D0D86U},  // c = 0.3
+        {400, 100, 12, 0xFF0C0C86U},  // c = -0.2 - 0.875i
+        {432, 80, 50, 0xFF323299U},   // c = 819 * 2^-64 - i
+        {432, 400, 50, 0xFF323299U},  // c = 819 * 2^-64 + i
     };
     auto& p = this->picture;
     for (const auto& c : cases) {
@@ -219,11 +219,12 @@ TEST(BothTypes, AgreeOnEveryPixel)
     int pixelsDiffering = 0;
     int compared = 0;
     for (int col = 0; col < kWidth; ++col) {
-        columnsDiffering += ToLongDouble(native.RealPart(col)) != ToLongDouble(soft.RealPart(col));
+        columnsDiffering +=
+            ToLongDouble(native.RealPart(col)) != ToLongDouble(soft.RealPart(col)) ? 1 : 0;
     }
     for (int row = 0; row < kHeight; ++row) {
         const double ci = native.ImagPart(row);
-        rowsDiffering += ci != soft.ImagPart(row);
+        rowsDiffering += ci != soft.ImagPart(row) ? 1 : 0;
         for (int col = 0; col < kWidth; ++col) {
             const int n = native.EscapeCount(native.RealPart(col), ci);
             const int m = soft.EscapeCount(soft.RealPart(col), ci);

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +53,7 @@ struct Platform {
     // emulated, a present takes up to a hundred times as long.
     int slowdown = 1;
     // Pixels, in reading order, that must be drawn before the frame is read back.
-    std::size_t drawn = 2 * 640;
+    std::size_t drawn = std::size_t{2} * 640;
     // The desktop entry the window must match, where the program is installed with one (the
     // Windows build and the emulated ones are not) and the display tells the window's class.
     const char* desktopEntry = nullptr;
@@ -530,7 +530,7 @@ protected:
     }
 
     // The desktop entry the window must match, in the root folder the program runs in.
-    std::string DesktopEntry() const { return root + GetParam().desktopEntry; }
+    [[nodiscard]] std::string DesktopEntry() const { return root + GetParam().desktopEntry; }
 
     std::string exe;
     std::string root; // the root folder the program runs in, or "" for this system's
@@ -618,7 +618,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
     const DrawnPart part = CompareDrawnPart(shot, picture, black);
     EXPECT_GE(part.drawn, platform.drawn);
-    EXPECT_TRUE(part.wrong == 0u) << WhatWasSeen(*session, shot, picture, black);
+    EXPECT_TRUE(part.wrong == 0U) << WhatWasSeen(*session, shot, picture, black);
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
                 "the expected picture\n",
                 part.drawn, platform.name.c_str(), part.wrong);
@@ -689,8 +689,8 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.Output(), "");
     const DrawnPart part = CompareDrawnPart(shot, picture);
-    EXPECT_GE(part.drawn, 11u * 640u);
-    EXPECT_TRUE(part.wrong == 0u) << WhatWasSeen(*session, shot, picture);
+    EXPECT_GE(part.drawn, 11U * 640U);
+    EXPECT_TRUE(part.wrong == 0U) << WhatWasSeen(*session, shot, picture);
 }
 
 // A user's hand on the pointer while the picture draws: sweeping over the window and its title bar,
@@ -778,7 +778,7 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
         part = CompareDrawnPart(shot, shown.picture, shown.black);
     } while (part.wrong != 0 && std::chrono::steady_clock::now() < repainted);
     EXPECT_GE(part.drawn, rows * 640);
-    EXPECT_TRUE(part.wrong == 0u) << WhatWasSeen(*session, shot, shown.picture, shown.black);
+    EXPECT_TRUE(part.wrong == 0U) << WhatWasSeen(*session, shot, shown.picture, shown.black);
     std::printf("read back %zu pixels from the %s program's window under a hand (%ld moves), %zu "
                 "of them different from the expected picture\n",
                 part.drawn, platform.name.c_str(), moves, part.wrong);

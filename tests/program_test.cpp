@@ -81,7 +81,7 @@ public:
             close(fd);
         }
     }
-    bool Listening() const { return listening; }
+    [[nodiscard]] bool Listening() const { return listening; }
     // Whether a client has connected by now (it is taken, and left unanswered).
     bool Connected()
     {
@@ -169,7 +169,7 @@ TEST(Program, FailedSdlCallPrintsOneLineOnStdoutAndExitsWithOne)
         // Exactly one line: "Error in <label> : <SDL's error text>\n".
         const std::string& out = program.Output();
         const std::string prefix = std::string("Error in ") + c.label + " : " + c.text;
-        EXPECT_EQ(out.rfind(prefix, 0), 0u) << "stdout: " << out;
+        EXPECT_EQ(out.rfind(prefix, 0), 0U) << "stdout: " << out;
         EXPECT_GT(out.size(), prefix.size() + 1) << "SDL's error text is missing: " << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "stdout: " << out;
         EXPECT_EQ(program.Errors().find("Error in"), std::string::npos)
@@ -209,7 +209,7 @@ TEST(Program, CloseDuringThePassEndsAtOnce)
     const DrawnPart part = CompareDrawnPart(shot, ExpectedPicture());
     EXPECT_GE(part.drawn, static_cast<std::size_t>(kRowsFirst) * 640);
     EXPECT_LT(part.drawn, shot.rgb.size() / 2) << "the pass was still near its beginning";
-    EXPECT_EQ(part.wrong, 0u) << "of the first " << part.drawn << " pixels";
+    EXPECT_EQ(part.wrong, 0U) << "of the first " << part.drawn << " pixels";
 }
 
 // Input queued ahead of the close must not hold it up: the close is taken with the events before

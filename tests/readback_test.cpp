@@ -51,7 +51,7 @@ std::string ReadTopRow(int count)
         return {};
     }
     for (auto& word : words) {
-        word &= 0xFFFFFFu; // the window's alpha is not the framebuffer's
+        word &= 0xFFFFFFU; // the window's alpha is not the framebuffer's
     }
     return Hex(words);
 }
@@ -62,15 +62,15 @@ TEST(ScreenReadBack, RendererHoldsTheColoursCScreenWasGiven)
 {
     const std::vector<CColor> colours = {CColor(255, 0, 0, 255),  CColor(0, 255, 0, 255),
                                          CColor(0, 0, 255, 255),  CColor(32, 64, 128, 255),
-                                         CColor(0xFF123456u),     mandelbrot::ColorOf(2),
+                                         CColor(0xFF123456U),     mandelbrot::ColorOf(2),
                                          mandelbrot::ColorOf(50), mandelbrot::ColorOf(256)};
     const int count = static_cast<int>(colours.size()) + 1;
 
     CScreen s;
     s.Init("readback test", mandelbrot::kWidth, mandelbrot::kHeight);
     // Without a pixel array, Clear clears the render target itself.
-    s.Clear(CColor(0xFF204080u));
-    EXPECT_EQ(ReadTopRow(count), Hex(std::vector<std::uint32_t>(colours.size() + 1, 0x204080u)))
+    s.Clear(CColor(0xFF204080U));
+    EXPECT_EQ(ReadTopRow(count), Hex(std::vector<std::uint32_t>(colours.size() + 1, 0x204080U)))
         << "the renderer cleared with CColor(0xFF204080)";
 
     s.CreateBuffer();
@@ -80,7 +80,7 @@ TEST(ScreenReadBack, RendererHoldsTheColoursCScreenWasGiven)
         s.SetPixel(static_cast<std::int32_t>(i), 0, colours[i]);
         expected.push_back(Rgb(colours[i]));
     }
-    expected.push_back(0x0A141Eu); // the clear colour beside them
+    expected.push_back(0x0A141EU); // the clear colour beside them
     s.Present();
     EXPECT_EQ(ReadTopRow(count), Hex(expected)) << "the framebuffer as presented";
     s.Destroy();

@@ -67,7 +67,7 @@ TEST(Screen, BufferStartsZeroedAndClearFillsIt)
     bool allOpaqueBlack = true;
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
-            allOpaqueBlack = allOpaqueBlack && Packed(s.GetPixel(x, y)) == 0xFF000000u;
+            allOpaqueBlack = allOpaqueBlack && Packed(s.GetPixel(x, y)) == 0xFF000000U;
         }
     }
     EXPECT_TRUE(allOpaqueBlack);
@@ -86,18 +86,18 @@ TEST(Screen, PixelsAddressedRowMajor)
         int x;
         int y;
         std::uint32_t packed;
-    } writes[] = {{0, 0, 0xFF010203u},
-                  {3, 2, 0xFF102030u},
-                  {kW - 1, 0, 0xFFAABBCCu},
-                  {0, 1, 0xFF445566u},
-                  {kW - 1, kH - 1, 0x80FFFFFFu}};
+    } writes[] = {{0, 0, 0xFF010203U},
+                  {3, 2, 0xFF102030U},
+                  {kW - 1, 0, 0xFFAABBCCU},
+                  {0, 1, 0xFF445566U},
+                  {kW - 1, kH - 1, 0x80FFFFFFU}};
     for (const auto& w : writes) {
         s.SetPixel(w.x, w.y, CColor(w.packed));
     }
     for (const auto& w : writes) {
         EXPECT_EQ(Packed(s.GetPixel(w.x, w.y)), w.packed) << "(" << w.x << ", " << w.y << ")";
     }
-    EXPECT_EQ(Packed(s.GetPixel(1, 0)), 0u) << "neighbours stay untouched";
+    EXPECT_EQ(Packed(s.GetPixel(1, 0)), 0U) << "neighbours stay untouched";
     s.Destroy();
 }
 
@@ -111,7 +111,7 @@ TEST(Screen, PresentShowsTheFramebuffer)
     for (int x = 0; x < kW; ++x) {
         const CColor c(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x / 3), 200, 255);
         s.SetPixel(x, 7, c);
-        expected.rgb[static_cast<std::size_t>(7 * kW + x)] = Rgb(c);
+        expected.rgb[7U * static_cast<std::size_t>(kW) + static_cast<std::size_t>(x)] = Rgb(c);
     }
     s.SetPixel(0, 0, CColor(255, 0, 0, 255));
     expected.rgb[0] = 0xFF0000;
@@ -130,7 +130,7 @@ TEST(Screen, PresentShowsTheFramebuffer)
 
     // Clear only writes the buffer; the window keeps what was last presented.
     s.Clear(CColor(255, 255, 255, 255));
-    EXPECT_EQ(Packed(s.GetPixel(5, 5)), 0xFFFFFFFFu);
+    EXPECT_EQ(Packed(s.GetPixel(5, 5)), 0xFFFFFFFFU);
     CImage unchanged;
     ASSERT_TRUE(x.ReadPixels(unchanged));
     EXPECT_EQ(Differences(unchanged, expected), "");

@@ -55,7 +55,8 @@ public:
     virtual void Stop() = 0;
 
     // The environment a client of this display needs (added to its own).
-    virtual std::vector<std::pair<std::string, std::string>> ClientEnvironment() const = 0;
+    [[nodiscard]] virtual std::vector<std::pair<std::string, std::string>>
+    ClientEnvironment() const = 0;
     // Waits for a window with this title and follows it from then on: the operations below act
     // on it. Gives up at the timeout or once owner has exited.
     virtual bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,

@@ -47,7 +47,7 @@ struct DisplayKind {
     // did not start.
     std::unique_ptr<CDisplaySession> (*start)(const WindowManager& entry, std::string& error);
 
-    bool Closes(CloseBy way) const
+    [[nodiscard]] bool Closes(CloseBy way) const
     {
         return way == CloseBy::Interrupt || (closes & Ways({way})) != 0;
     }

@@ -23,11 +23,9 @@ std::unique_ptr<Session> StartDisplaySessionAs(const std::string& windowManager,
     if (session == nullptr) {
         return nullptr;
     }
-    auto* typed = dynamic_cast<Session*>(session.get());
-    if (typed == nullptr) {
+    if (dynamic_cast<Session*>(session.get()) == nullptr) {
         error = windowManager + "'s display is not driven as this caller drives it";
         return nullptr;
     }
-    session.release();
-    return std::unique_ptr<Session>(typed);
+    return std::unique_ptr<Session>(static_cast<Session*>(session.release()));
 }

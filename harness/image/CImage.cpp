@@ -56,7 +56,7 @@ bool NewlyBlack(const CImage& before, const CImage& now, CArea& area)
 
 bool ShowsBackground(const CImage& image)
 {
-    const auto black = std::count(image.rgb.begin(), image.rgb.end(), 0u);
+    const auto black = std::count(image.rgb.begin(), image.rgb.end(), 0U);
     return !image.rgb.empty() && static_cast<std::size_t>(black) * 100 <= image.rgb.size();
 }
 

@@ -12,7 +12,7 @@ struct CImage {
     int height = 0;
     std::vector<std::uint32_t> rgb;
 
-    std::uint32_t At(int x, int y) const
+    [[nodiscard]] std::uint32_t At(int x, int y) const
     {
         return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                    static_cast<std::size_t>(x)];

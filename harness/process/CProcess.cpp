@@ -3,9 +3,9 @@
 
 #include "SessionFiles.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,19 +140,23 @@ void CProcess::Drain(bool block)
             return;
         }
         for (nfds_t i = 0; i < n; ++i) {
-            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            const bool isOut = fds[i].fd == outFd;
-            if (got > 0) {
-                (isOut ? outText : errText).append(buffer, static_cast<std::size_t>(got));
-            } else {
-                close(fds[i].fd);
-                (isOut ? outFd : errFd) = -1;
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                ReadSome(fds[i].fd == outFd ? outFd : errFd,
+                         fds[i].fd == outFd ? outText : errText);
             }
         }
+    }
+}
+
+void CProcess::ReadSome(int& fd, std::string& text)
+{
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    } else {
+        close(fd);
+        fd = -1;
     }
 }
 

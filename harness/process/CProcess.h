@@ -32,7 +32,7 @@ public:
     // Starts argv[0] (searched in PATH) in a process group of its own; false if it could not be
     // started.
     bool Start(const std::vector<std::string>& argv, const Options& options);
-    pid_t Pid() const { return pid; }
+    [[nodiscard]] pid_t Pid() const { return pid; }
     // True while the child has not exited; reaps it once it has.
     bool Running();
     // Waits up to timeout for the exit; the exit status, or 128 + signal number, or nothing on
@@ -45,15 +45,17 @@ public:
     // died of it.
     bool Kill();
     // The status once the child has ended.
-    std::optional<int> Status() const { return status; }
-    const std::string& Output() const { return outText; }
-    const std::string& Errors() const { return errText; }
+    [[nodiscard]] std::optional<int> Status() const { return status; }
+    [[nodiscard]] const std::string& Output() const { return outText; }
+    [[nodiscard]] const std::string& Errors() const { return errText; }
     // What a running child is doing, for the message of a test that waited for it in vain: each
     // thread's state and the kernel function it waits in, and the shared libraries it has loaded.
-    std::string Activity() const;
+    [[nodiscard]] std::string Activity() const;
 
 private:
     void Drain(bool block);
+    // Appends what the pipe fd has to text; closes it (fd -1) at its end.
+    static void ReadSome(int& fd, std::string& text);
 
     pid_t pid = -1;
     std::optional<int> status;

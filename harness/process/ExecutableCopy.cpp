@@ -65,7 +65,7 @@ bool CopyExecutableIfRefused(std::string& program, const std::string& folder, st
         if ((FilePermittedCapabilities(found) & ~BoundingCapabilities()) == 0) {
             return true;
         }
-        const std::string copy = folder + "/" + program;
+        const std::string copy = (std::filesystem::path(folder) / program).string();
         std::filesystem::copy_file(found, copy, failed);
         if (failed) {
             break;

@@ -41,7 +41,7 @@ public:
     bool Close();
     // The runner's exit status: the program's own once it ended on the close, 1 (or the
     // program's failing status, or 128 + the signal) for a run that failed.
-    int Status() const { return status; }
+    [[nodiscard]] int Status() const { return status; }
 
 private:
     bool Fail(const std::string& message);

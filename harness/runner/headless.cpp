@@ -4,8 +4,8 @@
 #include "CHeadlessRun.h"
 #include "WindowManager.h"
 
-#include <signal.h>
-#include <stdlib.h>
+#include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <atomic>
@@ -127,6 +127,53 @@ int PrintPackages(const std::string& name)
     return 0;
 }
 
+// A count from least to most, written in decimal; false for anything else.
+bool ParseCount(const std::string& text, int least, int most, int& count)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < least || value > most) {
+        return false;
+    }
+    count = static_cast<int>(value);
+    return true;
+}
+
+// An option's value taken into options; the exit status where it ends the runner (a mistake, or
+// --packages done).
+std::optional<int> TakeValue(const std::string& arg, const std::string& value,
+                             CHeadlessRun::Options& options)
+{
+    if (arg == "--packages") {
+        return PrintPackages(value);
+    }
+    if (arg == "--program") {
+        options.program = value;
+    } else if (arg == "--preload") {
+        if (!std::filesystem::is_regular_file(value)) {
+            return BadArguments("--preload needs a library file, not '" + value + "'");
+        }
+        options.preload = value;
+    } else if (arg == "--window-manager") {
+        const WindowManager* entry = FindWindowManager(value);
+        if (entry == nullptr || entry->display != &kX11Display || entry->command.empty()) {
+            return BadArguments("--window-manager is one of " + X11WindowManagers());
+        }
+        options.windowManager = value;
+    } else if (arg == "--input-burst" || arg == "--rows") {
+        const bool burst = arg == "--input-burst";
+        const int least = burst ? 0 : 1;
+        const int most = burst ? 1000000 : options.rows;
+        if (!ParseCount(value, least, most, burst ? options.inputBurst : options.rows)) {
+            return BadArguments(arg + " needs a count from " + std::to_string(least) + " to " +
+                                std::to_string(most));
+        }
+    } else {
+        options.output = value;
+    }
+    return std::nullopt;
+}
+
 // The options from the command line, or the exit status when there is nothing to run.
 std::optional<int> ParseArguments(int argc, char* argv[], CHeadlessRun::Options& options)
 {
@@ -151,40 +198,8 @@ std::optional<int> ParseArguments(int argc, char* argv[], CHeadlessRun::Options&
         if (i + 1 >= argc || argv[i + 1][0] == '\0') {
             return BadArguments(arg + " needs a value");
         }
-        const std::string value = argv[++i];
-        if (arg == "--packages") {
-            return PrintPackages(value);
-        }
-        if (arg == "--program") {
-            options.program = value;
-        } else if (arg == "--preload") {
-            if (!std::filesystem::is_regular_file(value)) {
-                return BadArguments("--preload needs a library file, not '" + value + "'");
-            }
-            options.preload = value;
-        } else if (arg == "--window-manager") {
-            const WindowManager* entry = FindWindowManager(value);
-            if (entry == nullptr || entry->display != &kX11Display || entry->command.empty()) {
-                return BadArguments("--window-manager is one of " + X11WindowManagers());
-            }
-            options.windowManager = value;
-        } else if (arg == "--input-burst") {
-            char* end = nullptr;
-            const long count = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || count < 0 || count > 1000000) {
-                return BadArguments("--input-burst needs a count from 0 to 1000000");
-            }
-            options.inputBurst = static_cast<int>(count);
-        } else if (arg == "--rows") {
-            char* end = nullptr;
-            const long count = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || count < 1 || count > options.rows) {
-                return BadArguments("--rows needs a count from 1 to " +
-                                    std::to_string(options.rows));
-            }
-            options.rows = static_cast<int>(count);
-        } else {
-            options.output = value;
+        if (const auto status = TakeValue(arg, argv[++i], options)) {
+            return status;
         }
     }
     std::string error;

@@ -32,6 +32,33 @@ bool CKWinScript::Send(const std::vector<std::string>& arguments, std::string& o
     return status == 0;
 }
 
+bool CKWinScript::ReadAnswer(const std::string& tag, const std::string& title, Window& window,
+                             bool& found) const
+{
+    std::ifstream in(log);
+    bool ended = false;
+    for (std::string line; std::getline(in, line);) {
+        const auto start = line.find(tag + "|");
+        if (start == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::stringstream rest(line.substr(start));
+        for (std::string field; std::getline(rest, field, '|');) {
+            fields.push_back(field);
+        }
+        if (fields.size() == 2 && fields[1] == "end") {
+            ended = true;
+        } else if (fields.size() == 7 && fields[1] == title) {
+            window = {fields[2],
+                      {std::stoi(fields[3]), std::stoi(fields[4]), std::stoi(fields[5]),
+                       std::stoi(fields[6])}};
+            found = true;
+        }
+    }
+    return ended;
+}
+
 bool CKWinScript::Find(const std::string& title, Window& window)
 {
     // Each query prints lines tagged with its own number, so that older answers in the log are
@@ -69,33 +96,11 @@ bool CKWinScript::Find(const std::string& title, Window& window)
         number != std::string::npos ? std::to_string(std::stoi(reply.substr(number + 6))) : "";
     if (!id.empty() && (Send({"/" + id, "org.kde.kwin.Script.run"}, reply) ||
                         Send({"/Scripting/Script" + id, "org.kde.kwin.Script.run"}, reply))) {
+        // The script prints into KWin's log; its end line says that the whole answer is there.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        bool ended = false;
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(log);
-            std::string line;
-            while (std::getline(in, line)) {
-                const auto start = line.find(tag + "|");
-                if (start == std::string::npos) {
-                    continue;
-                }
-                std::vector<std::string> fields;
-                std::stringstream rest(line.substr(start));
-                for (std::string field; std::getline(rest, field, '|');) {
-                    fields.push_back(field);
-                }
-                if (fields.size() == 2 && fields[1] == "end") {
-                    ended = true;
-                } else if (fields.size() == 7 && fields[1] == title) {
-                    window = {fields[2],
-                              {std::stoi(fields[3]), std::stoi(fields[4]), std::stoi(fields[5]),
-                               std::stoi(fields[6])}};
-                    found = true;
-                }
-            }
-            if (!ended) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+        while (!ReadAnswer(tag, title, window, found) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     Send({"/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:" + tag}, reply);

@@ -25,6 +25,10 @@ public:
     bool Find(const std::string& title, Window& window);
 
 private:
+    // Reads the lines of query tag from KWin's log: the window with the title, where it is listed
+    // (found then set); whether the query's end line is there.
+    bool ReadAnswer(const std::string& tag, const std::string& title, Window& window,
+                    bool& found) const;
     // Runs dbus-send with these arguments on the session bus; its output, or false.
     bool Send(const std::vector<std::string>& arguments, std::string& output);
 

@@ -122,7 +122,8 @@ void CNestedWaylandSession::RequestClose()
     long dark = 0;
     for (int row = 0; row < kCorner; ++row) {
         for (int col = 0; col < kCorner; ++col) {
-            const std::uint32_t rgb = corner.rgb[static_cast<std::size_t>(row * kCorner + col)];
+            const std::uint32_t rgb =
+                corner.rgb[static_cast<std::size_t>(row) * kCorner + static_cast<std::size_t>(col)];
             if (((rgb >> 16) & 0xFF) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40) {
                 sumX += col;
                 sumY += row;

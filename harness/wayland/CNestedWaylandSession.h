@@ -26,11 +26,12 @@ public:
     ~CNestedWaylandSession() override;
 
     // Starts Xvfb and the compositor nested in it, one 1024 x 768 output.
-    bool Start(const WindowManager& windowManager, std::string& error) override;
+    bool Start(const WindowManager& entry, std::string& error) override;
     void Stop() override;
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    ClientEnvironment() const override;
     // Waits until the window shows in the compositor's output: a black area of 640 x 480 or more,
     // or KWin's window with this title.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,

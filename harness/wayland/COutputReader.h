@@ -21,13 +21,13 @@ public:
 
     // Reads the whole output and keeps it as the output before any window.
     bool KeepEmpty() { return grab(nullptr, empty); }
-    const CImage& Empty() const { return empty; }
+    [[nodiscard]] const CImage& Empty() const { return empty; }
     // Follows the area of 640 x 480 or more that has turned black since KeepEmpty; false if
     // there is none yet.
     bool FindNewWindow();
     void Follow(const CArea& area) { followed = area; }
     void Forget() { followed = {}; }
-    const CArea& Followed() const { return followed; }
+    [[nodiscard]] const CArea& Followed() const { return followed; }
 
     // The followed area's size and pixels; false while there is none.
     bool Size(int& width, int& height) const;

@@ -32,7 +32,8 @@ public:
 
     // WAYLAND_DISPLAY, DISPLAY where there is Xwayland, XDG_RUNTIME_DIR and the session bus, as
     // a desktop session gives them.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    ClientEnvironment() const override;
     // Waits until the output shows a black area of 640 x 480 or more.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
@@ -55,7 +56,7 @@ private:
     // came (a grab before the first frame, an area off the output).
     bool Ask(const std::string& request, const std::string& answer);
     // Through the helper.
-    bool Grab(const CArea* area, CImage& image) override;
+    bool Grab(const CArea* part, CImage& image) override;
 
     CProcess bus;
     CProcess pipewire;

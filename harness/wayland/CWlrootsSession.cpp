@@ -3,8 +3,8 @@
 #include "CVirtualPointer.h"
 #include "SessionFiles.h"
 
+#include <cstdlib>
 #include <pwd.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +25,39 @@ std::string ExactTitle(const std::string& title)
         pattern += c;
     }
     return pattern + "$";
+}
+
+// Writes each file (a path within folder, and its contents), its folders made first.
+bool WriteFiles(const std::string& folder,
+                const std::vector<std::pair<std::string, std::string>>& files, std::string& error)
+{
+    for (const auto& [name, contents] : files) {
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::ofstream out(path);
+        out << contents;
+        if (!out) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives the folder and all it holds to the user and group.
+bool HandOver(const std::string& folder, uid_t user, gid_t group, std::string& error)
+{
+    std::error_code failed;
+    bool handed = chown(folder.c_str(), user, group) == 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, failed)) {
+        handed = handed && chown(entry.path().c_str(), user, group) == 0;
+    }
+    if (!handed || failed) {
+        error = "cannot hand " + folder + " to the user it runs as";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -60,28 +93,9 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
                 "for_window [title=\".*\"] floating enable, move position 0 0\n";
         files.emplace_back("config", sway.str());
     }
-    for (const auto& [name, contents] : files) {
-        const std::filesystem::path path = std::filesystem::path(runtimeDir) / name;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        std::ofstream out(path);
-        out << contents;
-        if (!out) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    if (asRoot) {
-        std::error_code failed;
-        bool handed = chown(runtimeDir.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(runtimeDir, failed)) {
-            handed = handed && chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
-        }
-        if (!handed || failed) {
-            error = "cannot hand " + runtimeDir + " to nobody";
-            return false;
-        }
+    if (!WriteFiles(runtimeDir, files, error) ||
+        (asRoot && !HandOver(runtimeDir, nobody->pw_uid, nobody->pw_gid, error))) {
+        return false;
     }
 
     const CProcess::Options options =

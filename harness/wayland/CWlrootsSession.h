@@ -32,7 +32,8 @@ public:
     void Stop() override;
 
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    ClientEnvironment() const override;
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
     // On a scaled output, a pixel whose block of device pixels is not of one colour reads as

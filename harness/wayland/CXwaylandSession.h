@@ -20,11 +20,12 @@ public:
 
     // Starts the compositor with one output (1024 x 768; labwc's headless one 1280 x 720), on a
     // session bus of its own, and connects to its Xwayland.
-    bool Start(const WindowManager& windowManager, std::string& error) override;
+    bool Start(const WindowManager& entry, std::string& error) override;
     void Stop() override;
 
     // The session's environment: both displays, its runtime folder and its bus.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    ClientEnvironment() const override;
     // Xwayland is rootless: its screen cannot be read as a whole, so the window itself is read.
     bool ReadPixels(CImage& image) override;
     // The close request through X, or where the entry says so, a task bar's close.

@@ -10,7 +10,7 @@
 #include <vector>
 
 using XWindowId = unsigned long;
-struct _XDisplay; // Xlib's Display
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for its Display
 
 class CXConnection {
 public:
@@ -22,21 +22,21 @@ public:
     // Connects as a client whose XAUTHORITY is authority ("" for none) does. From then on the
     // root window's children are watched (see CXWindowManager::WindowsManaged), and an error
     // about a window that has gone meanwhile is ignored: that is normal here.
-    bool Open(const std::string& display, const std::string& authority, std::string& error);
+    bool Open(const std::string& name, const std::string& authority, std::string& error);
     void Close();
     // Whether a client whose XAUTHORITY is authorityFile may connect to the display.
-    static bool CanConnect(const std::string& display, const std::string& authorityFile);
+    static bool CanConnect(const std::string& name, const std::string& authorityFile);
 
-    _XDisplay* Get() const { return display; }
-    XWindowId Root() const;
+    [[nodiscard]] _XDisplay* Get() const { return display; }
+    [[nodiscard]] XWindowId Root() const;
     // The whole screen, from (0, 0).
-    CArea Screen() const;
+    [[nodiscard]] CArea Screen() const;
     // Whether the area lies wholly on the screen.
-    bool OnScreen(const CArea& area) const;
+    [[nodiscard]] bool OnScreen(const CArea& area) const;
     // DISPLAY and XAUTHORITY as given to Open.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
-    const std::string& DisplayName() const { return displayName; }
-    const std::string& AuthorityFile() const { return authorityFile; }
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
+    [[nodiscard]] const std::string& DisplayName() const { return displayName; }
+    [[nodiscard]] const std::string& AuthorityFile() const { return authorityFile; }
 
 private:
     _XDisplay* display = nullptr;

@@ -30,7 +30,7 @@ public:
 
     // Starts the window manager of this entry and waits (up to a minute) until ready() says it
     // has taken the display on.
-    bool StartWindowManager(const WindowManager& windowManager, const std::function<bool()>& ready,
+    bool StartWindowManager(const WindowManager& entry, const std::function<bool()>& ready,
                             std::string& error);
     // Starts the compositing manager xcompmgr, and waits until ready() says it runs; or stops it.
     bool StartCompositingManager(const std::function<bool()>& ready, std::string& error);
@@ -45,26 +45,26 @@ public:
                      std::string& error);
 
     // ":N", the value for DISPLAY.
-    const std::string& DisplayName() const { return displayName; }
+    [[nodiscard]] const std::string& DisplayName() const { return displayName; }
     // The private authority file holding the cookie, the value for XAUTHORITY.
-    const std::string& AuthorityFile() const { return authorityFile; }
+    [[nodiscard]] const std::string& AuthorityFile() const { return authorityFile; }
     // The session's private folder.
-    const std::string& Folder() const { return folder; }
+    [[nodiscard]] const std::string& Folder() const { return folder; }
     // The end of each log in the folder (the server's, the window manager's ...) and the host's,
     // for an error message.
-    std::string Logs() const;
+    [[nodiscard]] std::string Logs() const;
     // Whether the server and the window manager still run (or how they ended), for an error
     // message.
     std::string ClientsState();
     // Ends the server at once, as a crash does; its clients lose their connection.
     bool Kill() { return server.Kill(); }
     // The server's process id.
-    pid_t ServerPid() const { return server.Pid(); }
+    [[nodiscard]] pid_t ServerPid() const { return server.Pid(); }
     // The environment of a client: the session's home and runtime folder, DISPLAY, XAUTHORITY and
     // the session bus, where there is one.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
     // DISPLAY, XAUTHORITY and the session bus, where there is one.
-    std::vector<std::pair<std::string, std::string>> DisplayEnvironment() const;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> DisplayEnvironment() const;
 
 private:
     bool WriteAuthority(std::string& error);

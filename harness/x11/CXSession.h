@@ -24,11 +24,11 @@ public:
     // Ends the window manager and Xvfb and removes the session's temporary files.
     void Stop() override;
 
-    const WindowManager& Manager() const { return *manager; }
+    [[nodiscard]] const WindowManager& Manager() const { return *manager; }
     // ":N", the value for DISPLAY.
-    const std::string& DisplayName() const { return server.DisplayName(); }
+    [[nodiscard]] const std::string& DisplayName() const { return server.DisplayName(); }
     // The private authority file holding the cookie, the value for XAUTHORITY.
-    const std::string& AuthorityFile() const { return server.AuthorityFile(); }
+    [[nodiscard]] const std::string& AuthorityFile() const { return server.AuthorityFile(); }
     // Starts the compositing manager xcompmgr, or stops it again.
     bool StartCompositor(std::string& error);
     void StopCompositor() { server.StopCompositingManager(); }
@@ -39,7 +39,8 @@ public:
     CXClient& Client() { return x; }
 
     // DISPLAY and XAUTHORITY, and the window manager's session bus where it has one.
-    std::vector<std::pair<std::string, std::string>> ClientEnvironment() const override
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    ClientEnvironment() const override
     {
         return server.ClientEnvironment();
     }

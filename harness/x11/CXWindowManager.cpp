@@ -54,30 +54,33 @@ int CXWindowManager::WindowsManaged(pid_t owner, std::string* listing)
         }
         const bool counted = gone || pid == owner;
         managed += counted ? 1 : 0;
-        out << "0x" << std::hex << window << std::dec;
-        if (gone) {
-            out << " (gone)";
-        } else {
-            char* name = nullptr;
-            XClassHint hint{};
-            const bool named = XFetchName(d, window, &name) != 0 && name != nullptr;
-            out << " \"" << (named ? name : "") << "\"";
-            if (named) {
-                XFree(name);
-            }
-            if (XGetClassHint(d, window, &hint) != 0) {
-                out << " class " << (hint.res_class != nullptr ? hint.res_class : "");
-                XFree(hint.res_name);
-                XFree(hint.res_class);
-            }
-            out << " process " << pid;
-        }
-        out << (counted ? ", counted" : ", not the program's") << "; ";
+        out << "0x" << std::hex << window << std::dec
+            << (gone ? " (gone)" : TitleAndClass(window) + " process " + std::to_string(pid))
+            << (counted ? ", counted" : ", not the program's") << "; ";
     }
     if (listing != nullptr) {
         *listing = framed.empty() ? "no window framed" : out.str();
     }
     return managed;
+}
+
+std::string CXWindowManager::TitleAndClass(XWindowId window)
+{
+    Display* d = x.Get();
+    std::string text;
+    char* name = nullptr;
+    const bool named = XFetchName(d, window, &name) != 0 && name != nullptr;
+    text = " \"" + std::string(named ? name : "") + "\"";
+    if (named) {
+        XFree(name);
+    }
+    XClassHint hint{};
+    if (XGetClassHint(d, window, &hint) != 0) {
+        text += " class " + std::string(hint.res_class != nullptr ? hint.res_class : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return text;
 }
 
 bool CXWindowManager::Property32(XWindowId window, const char* property, unsigned long type,

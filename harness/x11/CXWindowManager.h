@@ -39,6 +39,8 @@ public:
     void Move(XWindowId window, int left, int top);
 
 private:
+    // ' "TITLE" class CLASS' of a window, for a listing.
+    std::string TitleAndClass(XWindowId window);
     // The first value of a 32-bit property of window, of that type (an Atom); false if it has none.
     bool Property32(XWindowId window, const char* property, unsigned long type, long& value);
     // A client message about window to the window manager, with up to five values.

@@ -28,7 +28,7 @@ public:
     bool Size(int& width, int& height);
     // The class of the followed window's WM_CLASS.
     bool Class(std::string& name);
-    const std::string& Title() const { return title; }
+    [[nodiscard]] const std::string& Title() const { return title; }
     // Every window with the followed title, shown or not, with its map state, parent and WM_STATE,
     // for a failure message: whether the window was made at all, and whether it was mapped.
     std::string Describe();
