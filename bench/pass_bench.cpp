@@ -242,7 +242,7 @@ const Display kHandDisplays[] = {{"Xvfb, openbox", "openbox"},
                                  {"sway, headless", "sway"},
                                  {"mutter nested, Wayland", "mutter-nested"},
                                  {"weston nested, Wayland", "weston10-nested"},
-                                 {"labwc, client decorations", "labwc-client", "stable"},
+                                 {"labwc, client decorations", "labwc-client", "debian13"},
                                  {"GNOME 49, headless", "mutter-headless", "testing"}};
 // The hands of a round; none first, for the same display without one.
 const char* const kHandNames[] = {"none", "sweeping", "resting on the title bar",

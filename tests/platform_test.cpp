@@ -110,16 +110,16 @@ Platform Generation(const char* stage, const std::string& name, const char* wind
 
 // Debian 11's SDL 2.0.14 crashes under sway 1.5 while its outputs change (the program ends with
 // SIGSEGV, status 139, before the window can be moved to the new output; docs/platforms.md).
-Platform OldOldStable(const std::string& name, const char* windowManager)
+Platform Debian11(const std::string& name, const char* windowManager)
 {
-    Platform row = Generation("oldoldstable", name, windowManager);
+    Platform row = Generation("debian11", name, windowManager);
     row.survivesOutputChanges = false;
     return row;
 }
 
-Platform Stable(const std::string& name, const char* windowManager)
+Platform Debian13(const std::string& name, const char* windowManager)
 {
-    return Generation("stable", name, windowManager);
+    return Generation("debian13", name, windowManager);
 }
 
 Platform Testing(const std::string& name, const char* windowManager)
@@ -301,27 +301,27 @@ std::vector<Platform> AllPlatforms()
                  });
     // Debian 13, today's stable (the real SDL 2.32): GNOME and KDE on Wayland as their sessions
     // start them and without Xwayland, labwc as testing has it, with a desktop's libdecor plugin.
-    AddX11Desktops(rows, "Stable", Stable);
+    AddX11Desktops(rows, "Debian13", Debian13);
     Append(rows, {
-                     Stable("StableGnomeWayland", "mutter-xwayland"),
-                     Stable("StableGnomeWaylandNative", "mutter-nested"),
-                     Stable("StableKdeWayland", "kwin-xwayland"),
-                     Stable("StableKdeWaylandNative", "kwin-nested"),
-                     Stable("StableLabwc", "labwc"),
-                     Stable("StableLabwcXwayland", "labwc-xwayland"),
-                     Stable("StableLabwcClientDecorations", "labwc-client"),
-                     Stable("StableSway", "sway"),
-                     Stable("StableSwayScale2", "sway-scale2"),
-                     Stable("StableWeston", "weston-nested"),
+                     Debian13("Debian13GnomeWayland", "mutter-xwayland"),
+                     Debian13("Debian13GnomeWaylandNative", "mutter-nested"),
+                     Debian13("Debian13KdeWayland", "kwin-xwayland"),
+                     Debian13("Debian13KdeWaylandNative", "kwin-nested"),
+                     Debian13("Debian13Labwc", "labwc"),
+                     Debian13("Debian13LabwcXwayland", "labwc-xwayland"),
+                     Debian13("Debian13LabwcClientDecorations", "labwc-client"),
+                     Debian13("Debian13Sway", "sway"),
+                     Debian13("Debian13SwayScale2", "sway-scale2"),
+                     Debian13("Debian13Weston", "weston-nested"),
                  });
     // Debian 11: SDL 2.0.14, the oldest SDL the program supports. It has no libdecor: a window on
     // a compositor that draws no title bars has none.
-    AddX11Desktops(rows, "OldOldStable", OldOldStable);
+    AddX11Desktops(rows, "Debian11", Debian11);
     Append(rows, {
-                     OldOldStable("OldOldStableGnomeWaylandNative", "mutter338-nested"),
-                     OldOldStable("OldOldStableSway", "sway"),
-                     OldOldStable("OldOldStableSwayScale2", "sway-scale2"),
-                     OldOldStable("OldOldStableWeston", "weston9-nested"),
+                     Debian11("Debian11GnomeWaylandNative", "mutter338-nested"),
+                     Debian11("Debian11Sway", "sway"),
+                     Debian11("Debian11SwayScale2", "sway-scale2"),
+                     Debian11("Debian11Weston", "weston9-nested"),
                  });
     return rows;
 }
@@ -895,9 +895,9 @@ bool UnderAHandRow(const Platform& platform)
 {
     static const char* const kRows[] = {"GnomeX11",
                                         "Wayland",
-                                        "StableGnomeWaylandNative",
-                                        "StableWeston",
-                                        "StableLabwcClientDecorations",
+                                        "Debian13GnomeWaylandNative",
+                                        "Debian13Weston",
+                                        "Debian13LabwcClientDecorations",
                                         "TestingGnomeWayland",
                                         "TestingWeston"};
     return std::find(std::begin(kRows), std::end(kRows), platform.name) != std::end(kRows);

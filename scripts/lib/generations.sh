@@ -3,23 +3,25 @@
 # scripts/test is run_generation NAME, which installs the packages of its rows' window managers.
 
 # Each generation one record: its name (its stage of scripts/test, and the stage of its rows in
-# tests/platform_test.cpp), its Debian suite, the SDL it brings (blanks as _), and, where it has
-# them, packages of its own (own=, comma-separated) and the packages of the harness's table that
-# its suite names otherwise (renames=OLD=NEW, comma-separated). A new generation is one record and
-# its rows.
+# tests/platform_test.cpp), named after the Debian release it pins, which stays true when Debian
+# releases again (testing follows Debian's testing); its Debian suite, the SDL it brings (blanks as
+# _), and, where it has them, packages of its own (own=, comma-separated), the packages of the
+# harness's table that its suite names otherwise (renames=OLD=NEW, comma-separated), and the name
+# the stage had before (was=, Debian's moving alias for the suite when the record was written),
+# still taken as an alias, with a note, until Debian 14's release makes it name another suite.
 generation_records=(
     # Debian 11 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and Raspberry Pi OS
     # Legacy), the oldest SDL the program supports. D-Bus's daemon and its tools are one package.
-    "oldoldstable suite=bullseye sdl=2.0.14 renames=dbus-daemon=dbus,dbus-bin=dbus"
+    "debian11 suite=bullseye sdl=2.0.14 renames=dbus-daemon=dbus,dbus-bin=dbus was=oldoldstable"
     # Debian 13 (SDL 2.32, as Raspberry Pi OS; Ubuntu 24.04 LTS ships 2.30.0). Where SDL draws
     # title bars through libdecor (2.0.16 and later), a desktop's libdecor plugin draws them.
-    "stable suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk"
+    "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
     "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk"
 )
 generations=()
 declare -A generation_suite=() generation_sdl=() generation_own_packages=()
-declare -A generation_package_renames=()
+declare -A generation_package_renames=() generation_aliases=()
 for record in "${generation_records[@]}"; do
     read -r name fields <<<"$record"
     generations+=("$name")
@@ -30,6 +32,7 @@ for record in "${generation_records[@]}"; do
         sdl=*) generation_sdl[$name]="${value//_/ }" ;;
         own=*) generation_own_packages[$name]="${value//,/ }" ;;
         renames=*) generation_package_renames[$name]="${value//,/ }" ;;
+        was=*) generation_aliases[$value]="$name" ;;
         esac
     done
 done
@@ -50,6 +53,17 @@ renamed_packages() {
         done
         echo "$name"
     done
+}
+
+# unaliased NAME: the generation an old name stands for (with a note on standard error), or NAME.
+unaliased() {
+    local name="${generation_aliases[$1]:-}"
+    if [ -n "$name" ]; then
+        echo "$1 is the old name of $name, an alias that goes with Debian 14's release" >&2
+        echo "$name"
+    else
+        echo "$1"
+    fi
 }
 
 # is_generation NAME: whether NAME is a generation (and so a stage of scripts/test).

@@ -10,8 +10,8 @@ package_cross_archs=(arm64 armhf)
 # The generation whose chroot builds the .deb packages, and the one whose chroot checks them a
 # second time beside this system (Debian 13's lintian, and AppStream 1.0, which fails on any
 # warning).
-package_build_generation=oldoldstable
-package_check_generation=stable
+package_build_generation=debian11
+package_check_generation=debian13
 # What the build generation's chroot needs besides the build's packages and the cross compilers
 # (CPack finds the shared libraries a program needs with file).
 package_build_packages=(dpkg-dev file git diffoscope-minimal)
