@@ -9,14 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 extern const wl_interface kVirtualPointerInterface;
 
-template <std::size_t N> constexpr int Count(const wl_message (&/*messages*/)[N])
+// A message table's count, as libwayland takes it.
+template <typename Table> constexpr int Count(const Table& table)
 {
-    return static_cast<int>(N);
+    return static_cast<int>(std::size(table));
 }
 
 // (libwayland takes the types' lists as not const.)

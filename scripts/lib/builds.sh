@@ -17,6 +17,14 @@ configure_and_build_now() { # COMPILER DIR [cmake args...]
         cmake --build "$dir" --parallel "$jobs"
 }
 
+# check_source_format: the C++ sources, tracked or new (not added to git yet, and not ignored), as
+# this system's clang-format formats them; fails naming each place that differs.
+check_source_format() {
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' |
+        xargs -0 clang-format --dry-run --Werror)
+    echo "formatting clean, as $(clang-format --version | sed 's/ *(.*//') formats it"
+}
+
 # seen_folder LABEL: the folder beside the stage's log where a failed check of the program's
 # window saves what the display showed (MANDELBROT_SEEN_DIR), made empty.
 seen_folder() {

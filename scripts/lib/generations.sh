@@ -8,20 +8,22 @@
 # _), and, where it has them, packages of its own (own=, comma-separated), the packages of the
 # harness's table that its suite names otherwise (renames=OLD=NEW, comma-separated), and the name
 # the stage had before (was=, Debian's moving alias for the suite when the record was written),
-# still taken as an alias, with a note, until Debian 14's release makes it name another suite.
+# still taken as an alias, with a note, until Debian 14's release makes it name another suite; and
+# format=yes where its stage checks the sources' format with the suite's clang-format too, as a
+# contributor on that system meets it.
 generation_records=(
     # Debian 11 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and Raspberry Pi OS
     # Legacy), the oldest SDL the program supports. D-Bus's daemon and its tools are one package.
     "debian11 suite=bullseye sdl=2.0.14 renames=dbus-daemon=dbus,dbus-bin=dbus was=oldoldstable"
     # Debian 13 (SDL 2.32, as Raspberry Pi OS; Ubuntu 24.04 LTS ships 2.30.0). Where SDL draws
     # title bars through libdecor (2.0.16 and later), a desktop's libdecor plugin draws them.
-    "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable"
+    "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable format=yes"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
-    "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk"
+    "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk format=yes"
 )
 generations=()
 declare -A generation_suite=() generation_sdl=() generation_own_packages=()
-declare -A generation_package_renames=() generation_aliases=()
+declare -A generation_package_renames=() generation_aliases=() generation_formats=()
 for record in "${generation_records[@]}"; do
     read -r name fields <<<"$record"
     generations+=("$name")
@@ -33,6 +35,7 @@ for record in "${generation_records[@]}"; do
         own=*) generation_own_packages[$name]="${value//,/ }" ;;
         renames=*) generation_package_renames[$name]="${value//,/ }" ;;
         was=*) generation_aliases[$value]="$name" ;;
+        format=*) generation_formats[$name]="$value" ;;
         esac
     done
 done
@@ -109,6 +112,10 @@ inside_generation() {
     read -r -d '' -a own <<<"${generation_own_packages[$name]:-}" || true
     ensure_packages "${build_packages[@]}" "${display_packages[@]}" "${generation_packages[@]}" \
         "${own[@]}"
+    if [ "${generation_formats[$name]:-}" = yes ]; then
+        ensure_packages clang-format
+        check_source_format
+    fi
     mapfile -t managers < <(stage_window_managers "$name")
     mapfile -t managers_packages < <(window_manager_packages "${managers[@]}")
     ensure_packages "${managers_packages[@]}"
