@@ -2,7 +2,8 @@
 // ARGB8888 words: whatever the host's byte order, the colour a CColor names is the colour the
 // renderer holds. Judged by SDL rather than by the screen, because an emulated big-endian
 // program's X screen can show the bytes swapped again on the way. Needs a display: the native
-// build runs it inside sdl_test's private Xvfb, a cross build under xvfb-run.
+// build runs it inside sdl_test's private Xvfb, a cross build on the private Xvfb of the scripts'
+// with_private_xvfb.
 #include "app/Mandelbrot.h"
 #include "display/CScreen.h"
 

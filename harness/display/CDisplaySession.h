@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CImage.h"
+#include "CPointer.h"
 #include "CProcess.h"
 
 #include <chrono>
@@ -28,18 +29,6 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 // The Wayland socket a compositor is started on, in the session's private runtime folder.
 constexpr const char* kWaylandSocket = "mandelbrot-wayland";
-
-// A pointer of its own into a display, for a thread other than the session's: it moves to points
-// of the followed window's client area as the window was placed when the pointer was made
-// (negative coordinates: left of or above it, on its frame or title bar).
-class CPointer {
-public:
-    CPointer() = default;
-    CPointer(const CPointer&) = delete;
-    CPointer& operator=(const CPointer&) = delete;
-    virtual ~CPointer() = default;
-    virtual bool MoveTo(int x, int y) = 0;
-};
 
 class CDisplaySession {
 public:

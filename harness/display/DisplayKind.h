@@ -15,14 +15,14 @@ struct WindowManager;
 
 // How a user's close reaches the program's window.
 enum class CloseBy {
-    Request,        // the window manager's own close request, as its close button sends it:
-                    // _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC, and on other
-                    // wlroots compositors a task bar's close (wlroots' foreign toplevel protocol)
+    Request,        // the window manager's own close request, as its close button or binding
+                    // sends it: _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC
     ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
     TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
                     // right above the window, where the compositor has no close shortcut
-    TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), for an X window
-                    // on a wlroots compositor that takes no close request through X (labwc 0.8)
+    TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), on a wlroots
+                    // compositor that takes no close request of its own from outside (labwc 0.8,
+                    // for its Wayland windows and, through X, its X windows alike)
     Interrupt,      // none on the desktop (a window without a title bar on a compositor without
                     // a close shortcut): Ctrl+C where the program was started, SIGINT, which SDL
                     // turns into the same quit event; sent by the test, to the program. Every

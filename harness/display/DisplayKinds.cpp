@@ -25,14 +25,15 @@ const DisplayKind kNestedWaylandDisplay = {"Wayland, nested in Xvfb", false,
                                            StartSession<CNestedWaylandSession>};
 
 // GNOME's compositor, headless and Wayland only: read through its ScreenCast interface, keys
-// through its RemoteDesktop interface, so closed through its input as a nested one.
+// through its RemoteDesktop interface, so closed by its shortcut, Alt+F4, pressed there.
 const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casting", false,
-                                        Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
+                                        Ways({CloseBy::ShortcutAltF4}),
                                         StartSession<CScreenCastSession>};
 
 // A wlroots compositor on its headless backend: read with grim, driven by swaymsg (sway) or
 // wlrctl (labwc).
-const DisplayKind kWlrootsDisplay = {"Wayland, headless (wlroots)", false, Ways({CloseBy::Request}),
+const DisplayKind kWlrootsDisplay = {"Wayland, headless (wlroots)", false,
+                                     Ways({CloseBy::Request, CloseBy::TaskBar}),
                                      StartSession<CWlrootsSession>};
 
 const std::vector<const DisplayKind*>& DisplayKinds()

@@ -126,6 +126,7 @@ Entry Labwc(const char* name)
     return Wlroots(name, {"labwc", "--startup", "swaybg --color 3465a4"},
                    {"labwc", "swaybg", "wlrctl"})
         .FoundBy(FindBy::NewBlackArea)
+        .ClosedBy(CloseBy::TaskBar)
         .Writes(".config/labwc/themerc-override",
                 "window.active.label.text.color: #202020\n"
                 "window.inactive.label.text.color: #202020\n"

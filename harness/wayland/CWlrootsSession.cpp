@@ -81,6 +81,7 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
     }
     scale = windowManager.outputScale;
     askSway = windowManager.findBy == FindBy::Title;
+    closeFromTaskBar = windowManager.close == CloseBy::TaskBar;
     const std::string config = runtimeDir + "/config";
     std::vector<std::pair<std::string, std::string>> files = windowManager.files;
     if (askSway) {
@@ -287,10 +288,10 @@ bool CWlrootsSession::Grab(const CArea* area, CImage& image)
 void CWlrootsSession::RequestClose()
 {
     std::string ignored;
-    if (askSway) {
-        Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
-    } else {
+    if (closeFromTaskBar) {
         CloseFromTaskBar(ClientEnvironment(), followedTitle);
+    } else {
+        Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
     }
 }
 

@@ -39,8 +39,8 @@ public:
     // On a scaled output, a pixel whose block of device pixels is not of one colour reads as
     // kMixedBlock, which is no colour: it never matches the picture.
     static constexpr std::uint32_t kMixedBlock = 0x1000000;
-    // Asks the compositor to close the window: sway's `kill`, as its close binding does; elsewhere
-    // the close a task bar asks for.
+    // Asks the compositor to close the window: sway's `kill`, as its close binding does; or the
+    // close a task bar asks for, where the entry is closed so.
     void RequestClose() override;
     // The app_id, as sway tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
@@ -72,5 +72,6 @@ private:
     std::string ipcSocket;
     std::string followedTitle;
     int scale = 1;
-    bool askSway = true; // where the window is, and its close, through sway's IPC
+    bool askSway = true;           // where the window is, through sway's IPC
+    bool closeFromTaskBar = false; // closed as a task bar does, not by sway's kill
 };
