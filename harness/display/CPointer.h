@@ -1,6 +1,8 @@
 // A pointer of its own into a display, for a thread other than the session's (a user's hand): it
-// moves to points of the followed window's client area as the window was placed when the pointer was made
-// (negative coordinates: left of or above it, on its frame or title bar).
+// moves to points of the followed window's client area as the window was placed when the pointer
+// was made (negative coordinates: left of or above it, on its frame or title bar).
+#pragma once
+
 class CPointer {
 public:
     CPointer() = default;
