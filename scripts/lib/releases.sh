@@ -28,22 +28,34 @@ sdl_release_prefix() {
 }
 
 # find_sdl_archive NAME SHA256: the archive's path, from the shared folder or the cache, its
-# checksum checked; where it is in neither, says what to put where.
+# checksum checked; where it is in neither, says whether no such file is there or which file has
+# another checksum (and which), and what to put where.
 find_sdl_archive() {
-    local name="$1" sum="$2" folder path
+    local name="$1" sum="$2" folder path found wrong=()
     for folder in "${sdl_archive_folders[@]}"; do
         path="$folder/$name"
-        if [ -f "$path" ] && [ "$(sha256sum <"$path" | cut -d' ' -f1)" = "$sum" ]; then
-            if [ "$path" != "$sdl_archive_cache/$name" ]; then
-                mkdir -p "$sdl_archive_cache"
-                cp "$path" "$sdl_archive_cache/$name"
-            fi
-            echo "$path"
-            return 0
+        [ -f "$path" ] || continue
+        found="$(sha256sum <"$path" | cut -d' ' -f1)"
+        if [ "$found" != "$sum" ]; then
+            wrong+=("$path has SHA-256 $found")
+            continue
         fi
+        if [ "$path" != "$sdl_archive_cache/$name" ]; then
+            mkdir -p "$sdl_archive_cache"
+            cp "$path" "$sdl_archive_cache/$name"
+        fi
+        echo "$path"
+        return 0
     done
-    echo "no $name with SHA-256 $sum in ${sdl_archive_folders[*]}: put the release's" \
-        "source archive there (or name its folder in MANDELBROT_SDL_ARCHIVES)" >&2
+    if [ "${#wrong[@]}" -gt 0 ]; then
+        for found in "${wrong[@]}"; do
+            echo "$found, not the record's: another file than the release's archive" >&2
+        done
+    else
+        echo "no file $name in ${sdl_archive_folders[*]}" >&2
+    fi
+    echo "put the release's source archive, $name with SHA-256 $sum, in one of those folders (or" \
+        "name its folder in MANDELBROT_SDL_ARCHIVES)" >&2
     return 1
 }
 
