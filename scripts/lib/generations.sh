@@ -10,22 +10,27 @@
 # the stage had before (was=, Debian's moving alias for the suite when the record was written),
 # still taken as an alias, with a note, until Debian 14's release makes it name another suite; and
 # format=yes where its stage checks the sources' format with the suite's clang-format too, as a
-# contributor on that system meets it.
+# contributor on that system meets it; and the systems that have its SDL (systems=, blanks as _),
+# as README's table of systems names them.
 generation_records=(
     # Debian 11 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and Raspberry Pi OS
     # Legacy), the oldest SDL the program supports. D-Bus's daemon and its tools are one package.
-    "debian11 suite=bullseye sdl=2.0.14 renames=dbus-daemon=dbus,dbus-bin=dbus was=oldoldstable"
+    "debian11 suite=bullseye sdl=2.0.14 renames=dbus-daemon=dbus,dbus-bin=dbus was=oldoldstable
+        systems=Debian_11_and_Raspberry_Pi_OS_Legacy"
     # Debian 13 (SDL 2.32, as Raspberry Pi OS; Ubuntu 24.04 LTS ships 2.30.0). Where SDL draws
     # title bars through libdecor (2.0.16 and later), a desktop's libdecor plugin draws them.
-    "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable format=yes"
+    "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable format=yes
+        systems=Debian_13_and_Raspberry_Pi_OS"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
-    "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk format=yes"
+    "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk format=yes
+        systems=Debian_testing,_Fedora_42_and_later_and_Arch"
 )
 generations=()
 declare -A generation_suite=() generation_sdl=() generation_own_packages=()
 declare -A generation_package_renames=() generation_aliases=() generation_formats=()
+declare -A generation_systems=()
 for record in "${generation_records[@]}"; do
-    read -r name fields <<<"$record"
+    read -r -d "" name fields <<<"$record" || true
     generations+=("$name")
     for field in $fields; do
         value="${field#*=}"
@@ -36,10 +41,18 @@ for record in "${generation_records[@]}"; do
         renames=*) generation_package_renames[$name]="${value//,/ }" ;;
         was=*) generation_aliases[$value]="$name" ;;
         format=*) generation_formats[$name]="$value" ;;
+        systems=*) generation_systems[$name]="${value//_/ }" ;;
         esac
     done
 done
 unset record name fields field value
+# This system, whose SDL every check but the generations' runs with; and today's systems whose SDL
+# no check here can reach (their archives are not Debian's), each with what is known of it.
+this_system="Debian 12"
+this_system_sdl="2.26"
+unchecked_systems=(
+    "Ubuntu_26.04_LTS which_SDL_2_it_ships_is_not_known_here;_this_machine_reaches_Debian's_archive_only"
+)
 # Besides the build's and the display's packages: git for the build's time stamps, and MPFR, whose
 # arithmetic the tests check beside the native one.
 generation_packages=(libgtest-dev libmpfr-dev xauth git)
