@@ -982,13 +982,35 @@ bool PrintRows()
     return true;
 }
 
+// Every kind of display as a line of the docs' Markdown table (scripts/docs puts it into
+// CONTRIBUTING.md), from the list the start walks.
+void PrintDisplayKinds()
+{
+    std::printf("| kind of display | the program there | closes it by |\n|---|---|---|\n");
+    for (const DisplayKind* kind : DisplayKinds()) {
+        std::string closes;
+        for (const CloseBy way : {CloseBy::Request, CloseBy::ShortcutAltF4, CloseBy::TitleBarButton,
+                                  CloseBy::TaskBar, CloseBy::Interrupt}) {
+            if (kind->Closes(way)) {
+                closes += (closes.empty() ? "" : ", ") + std::string(CloseText(way));
+            }
+        }
+        std::printf("| %s | %s | %s |\n", kind->name,
+                    kind->xClient ? "an X client" : "a Wayland client", closes.c_str());
+    }
+}
+
 // The stages of scripts/test install the packages of the window managers their rows run under,
 // as `platform_test --window-managers STAGE` names them, one a line; the rows say it only here.
-// `platform_test --rows` prints the rows for the docs.
+// `platform_test --rows` prints the rows for the docs, `--display-kinds` the kinds of display.
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--rows") {
         return PrintRows() ? 0 : 2;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--display-kinds") {
+        PrintDisplayKinds();
+        return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "--window-managers") {
         std::vector<std::string> names;
