@@ -1,5 +1,5 @@
-// A private X display for running the program for real: Xvfb with the window manager of a
-// WindowManager entry (or none), and this process as an Xlib client of it, finding the program's
+// A private X display for running the program for real: the X server an entry names, with its
+// window manager (or none), and this process as an Xlib client of it, finding the program's
 // window, reading its pixels back from the screen, sending it input and closing it the way a user
 // does.
 #pragma once
