@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,35 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 
     const std::set<std::string> left = DisplayLeftovers(runner.Pid());
     EXPECT_TRUE(left.empty()) << "left behind: " << *left.begin();
+    std::filesystem::remove_all(dir);
+}
+
+// A window that takes long to appear: within seconds the runner says what it waits for, on which
+// display, and how the program is; the wait is never silent. (The program here never opens one.)
+TEST(Headless, LongWaitForTheWindowSaysWhatItWaitsFor)
+{
+    const auto dir = TempFolder();
+    const auto silent = dir / "mandelbrot-without-a-window";
+    std::ofstream(silent) << "#!/bin/sh\nexec sleep 120\n";
+    std::filesystem::permissions(silent, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    CProcess runner;
+    CProcess::Options options;
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    ASSERT_TRUE(runner.Start(
+        {kRunner, "--program", silent.string(), "--output", (dir / "never.png").string()},
+        options));
+    const bool said =
+        WaitUntil([&] { return runner.Output().find("waiting ") != std::string::npos; },
+                  std::chrono::seconds(60), &runner, std::chrono::milliseconds(100));
+    runner.Stop(SIGINT);
+    ASSERT_TRUE(said) << "stdout: " << runner.Output() << "\nstderr: " << runner.Errors();
+    const std::string line = runner.Output().substr(runner.Output().find("waiting "));
+    EXPECT_NE(line.find(" for a window titled \"Mandelbrot\" on the private display :"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("(openbox); mandelbrot: running (pid "), std::string::npos) << line;
     std::filesystem::remove_all(dir);
 }
 
