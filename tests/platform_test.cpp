@@ -127,6 +127,39 @@ Platform Testing(const std::string& name, const char* windowManager)
     return Generation("testing", name, windowManager);
 }
 
+// An SDL release's fault that the program cannot avoid, where a row meets it: the release, and what
+// it does.
+struct SdlFault {
+    const char* release;
+    const char* what;
+};
+// Where a compositor takes an output away from its clients (its wl_output global), SDL's Wayland
+// driver deletes the output's video display, which frees the display's data, and then frees the
+// same data itself (Wayland_free_display after SDL_DelVideoDisplay, for any display but the last):
+// the program ends with SIGSEGV or SIGABRT, nothing printed. sway 1.10 takes a switched-off output
+// away; sway 1.7 keeps it.
+const SdlFault kOutputRemovalFaults[] = {
+    {"2.30.0",
+     "SDL 2.30.0 frees the display of an output that goes away twice (its Wayland driver's "
+     "Wayland_free_display; mended in SDL 2.30.5)"},
+};
+
+// The fault an SDL release's row meets where an output goes away: the release the stage runs
+// (MANDELBROT_SDL_RELEASE, which the sdl-releases and package stages set), or nullptr.
+const SdlFault* OutputRemovalFault(const Platform& platform)
+{
+    const char* release = std::getenv("MANDELBROT_SDL_RELEASE");
+    if (platform.stage != "sdl-releases" || release == nullptr) {
+        return nullptr;
+    }
+    for (const SdlFault& fault : kOutputRemovalFaults) {
+        if (std::string(fault.release) == release) {
+            return &fault;
+        }
+    }
+    return nullptr;
+}
+
 // The native program built against an SDL release built from its source (scripts/lib/releases.sh),
 // run by the sdl-releases stage once for each release, on this system's desktops.
 Platform SdlRelease(const std::string& name, const char* windowManager)
@@ -667,8 +700,13 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     // Once the first row is drawn; afterwards, until row 10 is, rows the program draws after the
     // changes (it draws about a row a second).
     ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 639)) << "before the changes";
+    // Where the row's SDL does not survive an output taken away, the first output is kept on
+    // (OutputRemovalFault, and the row's test of it below).
+    const auto first = OutputRemovalFault(GetParam()) != nullptr
+                           ? CDisplaySession::FirstOutput::Kept
+                           : CDisplaySession::FirstOutput::SwitchedOffAndOn;
     std::string error;
-    ASSERT_TRUE(session->ChangeOutputs(error))
+    ASSERT_TRUE(session->ChangeOutputs(error, first))
         << error << "\nthe program "
         << (program.Running()
                 ? std::string("runs")
@@ -691,6 +729,52 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     const DrawnPart part = CompareDrawnPart(shot, picture);
     EXPECT_GE(part.drawn, 11U * 640U);
     EXPECT_TRUE(part.wrong == 0U) << WhatWasSeen(*session, shot, picture);
+}
+
+// The first output switched off and on under an SDL with a fault there (OutputRemovalFault): where
+// the compositor takes the output away from its clients, the program ends as the fault ends it
+// (SIGSEGV or SIGABRT, nothing printed), and the test says which fault that is; where it keeps the
+// output, the program draws on and a close ends it with 0, as on any SDL.
+using OutputRemoval = OtherPlatform;
+
+TEST_P(OutputRemoval, EndsTheProgramOnlyWhereTheCompositorTakesTheOutputAway)
+{
+    const SdlFault* fault = OutputRemovalFault(GetParam());
+    ASSERT_NE(fault, nullptr);
+    CProcess program;
+    ASSERT_TRUE(Launch(program, {}));
+    ASSERT_TRUE(WindowAppears(program));
+    const ShownPicture shown = PictureAsShown(GetParam());
+    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 639)) << "before the changes";
+    std::string error;
+    const bool changed = session->ChangeOutputs(error);
+    const auto ended = program.Wait(std::chrono::seconds(program.Running() ? 5 : 0));
+    const int removed = session->OutputsRemoved();
+    ASSERT_GE(removed, 0) << "the display cannot tell whether it took an output away";
+    if (removed > 0) {
+        ASSERT_TRUE(ended.has_value())
+            << "the compositor took " << removed << " output(s) away, and the program, on SDL "
+            << fault->release << ", went on: has the fault gone?\n"
+            << WhatTheyDid(program, *session);
+        EXPECT_TRUE(*ended == 128 + SIGSEGV || *ended == 128 + SIGABRT)
+            << "status " << *ended << "; " << WhatTheyDid(program, *session);
+        EXPECT_EQ(program.Output(), "");
+        std::printf("the compositor took %d output(s) away; the program ended with status %d: %s\n",
+                    removed, *ended, fault->what);
+        return;
+    }
+    ASSERT_TRUE(changed) << error << "; " << WhatTheyDid(program, *session);
+    ASSERT_FALSE(ended.has_value())
+        << "the program ended with status " << *ended << " though no output was taken away; "
+        << WhatTheyDid(program, *session);
+    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, 10 * 640 + 639))
+        << "after the changes";
+    session->RequestClose();
+    const auto status = program.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+    std::printf("the compositor kept its outputs for its clients: SDL %s drew on and closed\n",
+                fault->release);
 }
 
 // A user's hand on the pointer while the picture draws: sweeping over the window and its title bar,
@@ -919,6 +1003,18 @@ bool StartsTheHeadlessRun(const Platform& platform)
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StartedFromThisDesktop);
 INSTANTIATE_TEST_SUITE_P(Platforms, StartedFromThisDesktop,
                          ::testing::ValuesIn(RowsOfStage(StartsTheHeadlessRun)),
+                         [](const auto& platform) { return platform.param.name; });
+
+// The rows whose SDL has a fault where an output goes away, of those that change their outputs.
+bool MeetsOutputRemovalFault(const Platform& platform)
+{
+    return OutputsChange(platform) && OutputRemovalFault(platform) != nullptr;
+}
+
+// A stage without such a row (any but the sdl-releases rows on such a release) has none.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OutputRemoval);
+INSTANTIATE_TEST_SUITE_P(Platforms, OutputRemoval,
+                         ::testing::ValuesIn(RowsOfStage(MeetsOutputRemovalFault)),
                          [](const auto& platform) { return platform.param.name; });
 
 // A stage without such a row has no DisplayChanges tests.

@@ -73,16 +73,23 @@ public:
     // windows with the followed title and whether the window manager still runs) and the end of
     // its logs (its server's, its window manager's ...); "" where the session keeps none.
     virtual std::string Logs() { return ""; }
+    // Whether a change of outputs switches the first output off and on again, as a laptop's lid
+    // closed and opened does, or keeps it.
+    enum class FirstOutput { SwitchedOffAndOn, Kept };
     // What a user does who docks a laptop or plugs in a screen while the window is shown, each
     // step done by the compositor before the next: the output's scale set to 2 and back to 1, a
     // second output plugged in and the window moved there, the first output switched off and on
-    // again, and the window moved back. False (and why) where the session cannot, or a step
-    // failed.
-    virtual bool ChangeOutputs(std::string& error)
+    // again (unless kept), and the window moved back. False (and why) where the session cannot,
+    // or a step failed.
+    virtual bool ChangeOutputs(std::string& error,
+                               FirstOutput /*first*/ = FirstOutput::SwitchedOffAndOn)
     {
         error = "this display cannot change its outputs";
         return false;
     }
+    // How many outputs the compositor has removed (taken away from its clients) during the
+    // changes of outputs so far; -1 where the session cannot tell.
+    virtual int OutputsRemoved() { return -1; }
     // How many top-level windows of the process owner the window manager has taken on (put into a
     // frame of its own) since the session started: a window opened twice counts twice; the window
     // manager's own (a task bar, a panel) do not count. -1 where the session cannot tell

@@ -310,30 +310,40 @@ std::string CWlrootsSession::Logs()
     return "--- compositor.log:\n" + TailOfFile(runtimeDir + "/compositor.log") + "\n";
 }
 
-bool CWlrootsSession::ChangeOutputs(std::string& error)
+bool CWlrootsSession::ChangeOutputs(std::string& error, FirstOutput first)
 {
     if (!askSway || scale != 1) {
         error = "only sway at output scale 1 changes its outputs here";
+        return false;
+    }
+    if (outputs == nullptr && (outputs = COutputGlobals::Open(runtimeDir + "/" + displayName)) ==
+                                  nullptr) {
+        error = "cannot watch sway's outputs";
         return false;
     }
     // The headless backend names its outputs HEADLESS-1, HEADLESS-2 ... in the order they come;
     // the second is put to the right of the first. Where a step moves the window, it must be
     // there after it: its client area starts on that output.
     const std::string window = "[title=\"" + ExactTitle(followedTitle) + "\"] ";
+    const bool switched = first == FirstOutput::SwitchedOffAndOn;
     const struct {
         std::string command;
-        int onOutput; // 1 or 2 where the window must be on that output, else 0
+        int onOutput;  // 1 or 2 where the window must be on that output, else 0
+        bool switches; // a step of the first output's switching off and on
     } steps[] = {
-        {"output HEADLESS-1 scale 2", 0},
-        {"output HEADLESS-1 scale 1", 0},
-        {"create_output", 0},
-        {"output HEADLESS-2 position " + std::to_string(kScreenWidth) + " 0", 0},
-        {window + "move to output HEADLESS-2", 2},
-        {"output HEADLESS-1 disable", 0},
-        {"output HEADLESS-1 enable", 0},
-        {window + "move to output HEADLESS-1, move position 0 0", 1},
+        {"output HEADLESS-1 scale 2", 0, false},
+        {"output HEADLESS-1 scale 1", 0, false},
+        {"create_output", 0, false},
+        {"output HEADLESS-2 position " + std::to_string(kScreenWidth) + " 0", 0, false},
+        {window + "move to output HEADLESS-2", 2, false},
+        {"output HEADLESS-1 disable", 0, true},
+        {"output HEADLESS-1 enable", 0, true},
+        {window + "move to output HEADLESS-1, move position 0 0", 1, false},
     };
     for (const auto& step : steps) {
+        if (step.switches && !switched) {
+            continue;
+        }
         std::string answer;
         if (!Tool({"swaymsg", step.command}, answer)) {
             error = "sway did not do \"" + step.command + "\": " + answer;

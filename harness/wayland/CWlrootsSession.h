@@ -7,6 +7,7 @@
 // folder, which holds its sockets, is private to that user.
 #pragma once
 
+#include "COutputGlobals.h"
 #include "COutputSession.h"
 #include "WindowManager.h"
 
@@ -48,7 +49,9 @@ public:
     // The end of the compositor's log.
     std::string Logs() override;
     // Through sway's IPC, on an output at scale 1.
-    bool ChangeOutputs(std::string& error) override;
+    bool ChangeOutputs(std::string& error, FirstOutput first) override;
+    // The wl_output globals sway removed during the changes, as a client of its own sees them.
+    int OutputsRemoved() override { return outputs != nullptr ? outputs->Removed() : -1; }
     // A virtual pointer device of the compositor's seat, over the window, on an output at scale 1.
     std::unique_ptr<CPointer> NewPointer() override;
 
@@ -66,6 +69,7 @@ private:
     // The pixels of an area of the output (the whole output for nullptr), through grim, one a
     // logical pixel: on a scaled output, the colour of its block of device pixels, or kMixedBlock.
     bool Grab(const CArea* area, CImage& image) override;
+    std::unique_ptr<COutputGlobals> outputs; // watched from the first change of outputs on
     CProcess compositor;
     std::string runtimeDir;
     std::string displayName;

@@ -318,7 +318,8 @@ run_deb_on_sdl_release() {
     seen="$(seen_folder "installed-sdl-$2")"
     echo "on SDL $2 ($4): $(LD_LIBRARY_PATH="$3/lib" ldd "$1" | awk '/libSDL2/ { print $3 }')"
     LD_LIBRARY_PATH="$3/lib" MANDELBROT_PLATFORM_STAGE=sdl-releases MANDELBROT_SEEN_DIR="$seen" \
-        MANDELBROT_SDL_RELEASE_EXE="$1" "$root/build-test/tests/platform_test" \
+        MANDELBROT_SDL_RELEASE="$2" MANDELBROT_SDL_RELEASE_EXE="$1" \
+        "$root/build-test/tests/platform_test" \
         --gtest_filter="${filter%:}" >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         cat "$log"

@@ -133,6 +133,7 @@ run_sdl_release() {
         return 1
     fi
     (cd "$build" && ctest --output-on-failure -R '^(sdl|program|harness)$') || status=1
-    run_platform_test sdl-releases MANDELBROT_SDL_RELEASE_EXE "$build/mandelbrot" || status=1
+    MANDELBROT_SDL_RELEASE="$1" run_platform_test sdl-releases MANDELBROT_SDL_RELEASE_EXE \
+        "$build/mandelbrot" || status=1
     return "$status"
 }
