@@ -316,8 +316,10 @@ bool CWlrootsSession::ChangeOutputs(std::string& error, FirstOutput first)
         error = "only sway at output scale 1 changes its outputs here";
         return false;
     }
-    if (outputs == nullptr && (outputs = COutputGlobals::Open(runtimeDir + "/" + displayName)) ==
-                                  nullptr) {
+    if (outputs == nullptr) {
+        outputs = COutputGlobals::Open(runtimeDir + "/" + displayName);
+    }
+    if (outputs == nullptr) {
         error = "cannot watch sway's outputs";
         return false;
     }
