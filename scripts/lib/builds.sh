@@ -47,7 +47,7 @@ run_platform_test() {
         cat "$log"
         return "$status"
     fi
-    grep -E '^[0-9]+: (\[ +(OK|SKIPPED|FAILED) +\]|read back)|tests passed' "$log"
+    grep -E '^[0-9]+: (\[ +(OK|SKIPPED|FAILED) +\]|read back|the compositor)|tests passed' "$log"
     if grep -q 'SKIPPED \]' "$log"; then
         echo "the $label program's tests were skipped" >&2
         return 1

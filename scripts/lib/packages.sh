@@ -324,7 +324,7 @@ run_deb_on_sdl_release() {
     if [ "$status" -ne 0 ]; then
         cat "$log"
     else
-        grep -E '^\[ +(OK|FAILED|SKIPPED) +\] ' "$log"
+        grep -E '^(\[ +(OK|FAILED|SKIPPED) +\] |the compositor)' "$log"
     fi
     return "$status"
 }
