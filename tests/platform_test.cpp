@@ -254,6 +254,8 @@ const X11Desktop kX11Desktops[] = {
     {"MatePanelX11", "marco-panel"},
     {"LxdeX11", "lxde"},
     {"FluxboxX11", "fluxbox"},
+    {"PicomOpenboxX11", "picom-openbox"},
+    {"PicomI3X11", "picom-i3"},
 };
 
 // Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out.

@@ -191,6 +191,14 @@ const std::vector<WindowManager>& WindowManagers()
         // fluxbox as Debian installs it, with feh, the wallpaper setter it recommends: without one,
         // its wallpaper helper (fbsetbg) puts a message window over the screen at its first start.
         Entry("fluxbox", {"fluxbox"}, {"fluxbox", "feh"}).NoSessionBus().DoesNotComposite(),
+        // picom, the compositing manager users of the light window managers run beside them, over
+        // openbox and over i3: the pixels read are what picom shows.
+        Entry("picom-openbox",
+              {"sh", "-c", "picom & exec openbox --sm-disable --startup 'touch {ready}'"},
+              {"openbox", "picom"})
+            .NoSessionBus(),
+        Entry("picom-i3", {"sh", "-c", "picom & exec i3 -c /dev/null"}, {"i3-wm", "picom"})
+            .NoSessionBus(),
         // The window managers of GNOME, KDE, Cinnamon (Linux Mint), Xfce and MATE on X11, each
         // its desktop's compositing manager too. muffin and marco abort at start without their
         // settings daemons' schemas. muffin 6.6 starts as a Wayland compositor unless the session

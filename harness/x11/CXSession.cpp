@@ -13,7 +13,12 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return false;
     }
     manager = &windowManager;
-    const auto hasWindowManager = [this] { return x.windowManager.Runs(); };
+    // Up once the window manager runs, and where its desktop composites the screen, the
+    // compositing manager too (picom beside openbox starts a moment after it).
+    const auto hasWindowManager = [this, &windowManager] {
+        return x.windowManager.Runs() &&
+               (!windowManager.composites || x.windowManager.Composites());
+    };
     return server.Start(*windowManager.server, error) &&
            x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
            server.StartWindowManager(windowManager, hasWindowManager, error);
