@@ -73,6 +73,29 @@ std::filesystem::path TempFolder()
     return dir;
 }
 
+// A stand-in for the program the runner starts: an executable script in dir, running body.
+std::filesystem::path StandIn(const std::filesystem::path& dir, const std::string& name,
+                              const std::string& body)
+{
+    auto path = dir / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    return path;
+}
+
+// The runner started on that program, to save into dir/never.png, its output captured.
+bool StartRunner(CProcess& runner, const std::filesystem::path& program,
+                 const std::filesystem::path& dir)
+{
+    CProcess::Options options;
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    return runner.Start(
+        {kRunner, "--program", program.string(), "--output", (dir / "never.png").string()},
+        options);
+}
+
 } // namespace
 
 struct ArgumentCase {
@@ -145,20 +168,12 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
     // The runner gives its program the private display alone, whatever video driver the caller
     // has asked for: the program that fails is one that asks for SDL's invisible driver itself.
     const auto dir = TempFolder();
-    const auto failing = dir / "mandelbrot-on-dummy";
-    {
-        const auto program = std::filesystem::path(kRunner).parent_path() / "mandelbrot";
-        std::ofstream(failing) << "#!/bin/sh\nSDL_VIDEODRIVER=dummy exec " << program << "\n";
-        std::filesystem::permissions(failing, std::filesystem::perms::owner_exec,
-                                     std::filesystem::perm_options::add);
-    }
+    const auto program = std::filesystem::path(kRunner).parent_path() / "mandelbrot";
     CProcess runner;
-    CProcess::Options options;
-    options.out = CProcess::Stream::Capture;
-    options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(runner.Start(
-        {kRunner, "--program", failing.string(), "--output", (dir / "never.png").string()},
-        options));
+    ASSERT_TRUE(StartRunner(runner,
+                            StandIn(dir, "mandelbrot-on-dummy",
+                                    "SDL_VIDEODRIVER=dummy exec '" + program.string() + "'"),
+                            dir));
     const auto status = runner.Wait(std::chrono::minutes(2));
     ASSERT_TRUE(status.has_value()) << "the runner did not end";
     EXPECT_NE(*status, 0);
@@ -177,17 +192,9 @@ TEST(Headless, FailingProgramEndsTheRunWithItsLineAndLeavesNothingBehind)
 TEST(Headless, LongWaitForTheWindowSaysWhatItWaitsFor)
 {
     const auto dir = TempFolder();
-    const auto silent = dir / "mandelbrot-without-a-window";
-    std::ofstream(silent) << "#!/bin/sh\nexec sleep 120\n";
-    std::filesystem::permissions(silent, std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
     CProcess runner;
-    CProcess::Options options;
-    options.out = CProcess::Stream::Capture;
-    options.err = CProcess::Stream::Capture;
-    ASSERT_TRUE(runner.Start(
-        {kRunner, "--program", silent.string(), "--output", (dir / "never.png").string()},
-        options));
+    ASSERT_TRUE(
+        StartRunner(runner, StandIn(dir, "mandelbrot-without-a-window", "exec sleep 120"), dir));
     const bool said =
         WaitUntil([&] { return runner.Output().find("waiting ") != std::string::npos; },
                   std::chrono::seconds(60), &runner, std::chrono::milliseconds(100));
