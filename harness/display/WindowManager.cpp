@@ -192,12 +192,16 @@ const std::vector<WindowManager>& WindowManagers()
         // its wallpaper helper (fbsetbg) puts a message window over the screen at its first start.
         Entry("fluxbox", {"fluxbox"}, {"fluxbox", "feh"}).NoSessionBus().DoesNotComposite(),
         // picom, the compositing manager users of the light window managers run beside them, over
-        // openbox and over i3: the pixels read are what picom shows.
+        // openbox and over i3: the pixels read are what picom shows. Its users name a backend in
+        // their configuration; picom 12 (Debian 13) refuses to start without one, and XRender's
+        // needs no GPU.
         Entry("picom-openbox",
-              {"sh", "-c", "picom & exec openbox --sm-disable --startup 'touch {ready}'"},
+              {"sh", "-c",
+               "picom --backend xrender & exec openbox --sm-disable --startup 'touch {ready}'"},
               {"openbox", "picom"})
             .NoSessionBus(),
-        Entry("picom-i3", {"sh", "-c", "picom & exec i3 -c /dev/null"}, {"i3-wm", "picom"})
+        Entry("picom-i3", {"sh", "-c", "picom --backend xrender & exec i3 -c /dev/null"},
+              {"i3-wm", "picom"})
             .NoSessionBus(),
         // The window managers of GNOME, KDE, Cinnamon (Linux Mint), Xfce and MATE on X11, each
         // its desktop's compositing manager too. muffin and marco abort at start without their
