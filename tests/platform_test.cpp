@@ -256,6 +256,10 @@ const X11Desktop kX11Desktops[] = {
     {"FluxboxX11", "fluxbox"},
     {"PicomOpenboxX11", "picom-openbox"},
     {"PicomI3X11", "picom-i3"},
+    {"LxqtX11", "lxqt"},
+    {"BudgieX11", "budgie"},
+    {"UkuiX11", "ukui"},
+    {"CompizX11", "compiz"},
 };
 
 // Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out.
@@ -309,8 +313,9 @@ std::vector<Platform> AllPlatforms()
                  });
     // The SDL releases, each built here from its source, on this system's desktops: the X11 ones
     // bare (the panels' rows are about the desktops, not SDL), Wayland's without Xwayland.
-    AddX11Desktops(rows, "Release", SdlRelease,
-                   {"IceWmX11", "XfcePanelX11", "MatePanelX11", "LxdeX11"});
+    AddX11Desktops(
+        rows, "Release", SdlRelease,
+        {"IceWmX11", "XfcePanelX11", "MatePanelX11", "LxdeX11", "LxqtX11", "BudgieX11", "UkuiX11"});
     Append(rows, {
                      SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested"),
                      SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
@@ -319,10 +324,11 @@ std::vector<Platform> AllPlatforms()
                      SdlRelease("ReleaseSwayScale2", "sway-scale2"),
                  });
     // Debian testing (sdl2-compat over SDL 3): GNOME 49 has no X11 session, i3 stands for the
-    // tiling window managers. Its Wayland compositors have a desktop's libdecor plugin installed;
-    // labwc runs as Raspberry Pi OS runs it (with Xwayland, where SDL 3 opens an X window), bare
-    // and asking clients to draw their own decorations.
-    AddX11Desktops(rows, "Testing", Testing, {"GnomeX11"});
+    // tiling window managers; its Budgie runs on labwc, with no X11 window manager of its own, and
+    // it has no qt5-ukui-platformtheme, which UKUI's entry needs. Its Wayland compositors have a
+    // desktop's libdecor plugin installed; labwc runs as Raspberry Pi OS runs it (with Xwayland,
+    // where SDL 3 opens an X window), bare and asking clients to draw their own decorations.
+    AddX11Desktops(rows, "Testing", Testing, {"GnomeX11", "BudgieX11", "UkuiX11"});
     Append(rows, {
                      Testing("TestingI3", "i3"),
                      Testing("TestingGnomeWayland", "mutter-headless"),
@@ -336,7 +342,8 @@ std::vector<Platform> AllPlatforms()
                  });
     // Debian 13, today's stable (the real SDL 2.32): GNOME and KDE on Wayland as their sessions
     // start them and without Xwayland, labwc as testing has it, with a desktop's libdecor plugin.
-    AddX11Desktops(rows, "Debian13", Debian13);
+    // Debian 13 has UKUI's window manager but not its panel.
+    AddX11Desktops(rows, "Debian13", Debian13, {"UkuiX11"});
     Append(rows, {
                      Debian13("Debian13GnomeWayland", "mutter-xwayland"),
                      Debian13("Debian13GnomeWaylandNative", "mutter-nested"),

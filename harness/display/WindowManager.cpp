@@ -225,6 +225,29 @@ const std::vector<WindowManager>& WindowManagers()
         Entry("lxde", {"sh", "-c", "lxpanel & exec openbox --sm-disable --startup 'touch {ready}'"},
               {"openbox", "lxpanel"})
             .DoesNotComposite(),
+        // LXQt (Lubuntu) with the window manager Debian's LXQt brings, xfwm4.
+        Entry("lxqt", {"sh", "-c", "lxqt-panel & exec xfwm4 --replace --compositor=on"},
+              {"xfwm4", "lxqt-panel"}),
+        // Budgie (Ubuntu Budgie) with its panel; budgie-wm is a mutter of its own, which needs the
+        // session to say X11, as muffin does. On a new home, budgie-panel crashes once while it
+        // makes its first layout (without UPower on a system bus), and Budgie's session starts
+        // it again; its plugins need the introspection data budgie-desktop recommends.
+        Entry(
+            "budgie",
+            {"sh", "-c", "(budgie-panel || budgie-panel) & exec budgie-wm --replace --sm-disable"},
+            {"budgie-core", "gir1.2-budgie-1.0"})
+            .Environment({{"XDG_SESSION_TYPE", "x11"}}),
+        // UKUI (Ubuntu Kylin) with its panel, whose task bar crashes without UKUI's style
+        // settings (qt5-ukui-platformtheme); ukwm needs the session to say X11.
+        Entry("ukui", {"sh", "-c", "ukui-panel & exec ukwm --replace --sm-disable"},
+              {"ukwm", "ukui-panel", "qt5-ukui-platformtheme"})
+            .Environment({{"XDG_SESSION_TYPE", "x11"}}),
+        // compiz with the plugins that move, place and frame windows: its decoration plugin starts
+        // the GTK window decorator, which draws the frames and their close buttons. (Started with
+        // ccp, compiz loads no plugin here from a new home's empty profile.)
+        Entry("compiz", {"compiz", "--replace", "decoration", "move", "resize", "place"},
+              {"compiz-core", "compiz-plugins", "compiz-gnome"})
+            .FramesXWindowsItself(),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
         Entry("mutter-xwayland",
               {"mutter", "--headless", "--wayland", "--virtual-monitor", "{size}",

@@ -35,7 +35,8 @@ struct WindowManager {
     bool sessionBus = true; // runs in a D-Bus session of its own, as its desktop has it
     bool composites = true; // is a compositing manager itself
     // Puts each X window into an X frame of its own, as X11 window managers and mutter's and KWin's
-    // Xwayland do; a wlroots compositor draws an Xwayland window's frame itself.
+    // Xwayland do; a wlroots compositor draws an Xwayland window's frame itself, and compiz leaves
+    // the window where it is, its decorator's frame drawn around it.
     bool framesXWindows = true;
     CloseBy close = CloseBy::Request;
     // Environment of its own ({size} filled in, as in the command line).

@@ -33,6 +33,9 @@ CProcess::Options PartOptions(const std::string& folder, const std::string& name
     CProcess::Options options;
     options.env = HomeEnvironment(folder);
     options.env.emplace_back("XDG_RUNTIME_DIR", folder);
+    // The desktops' file system daemon (gvfs, which Budgie's and UKUI's packages bring) would
+    // mount a FUSE file system in the runtime folder, which then could not be removed.
+    options.env.emplace_back("GVFS_DISABLE_FUSE", "1");
     options.env.insert(options.env.end(), env.begin(), env.end());
     options.out = CProcess::Stream::File;
     options.err = CProcess::Stream::File;

@@ -23,8 +23,8 @@ void RemovePrivateFolder(std::string& folder);
 // caller's home.
 std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::string& folder);
 // What a part of a session (a server, a window manager, a compositor, a helper) starts with: the
-// session's home and runtime folder (XDG_RUNTIME_DIR, for its sockets), both folder, then env; its
-// output and errors in folder/NAME.log.
+// session's home and runtime folder (XDG_RUNTIME_DIR, for its sockets), both folder, gvfs without
+// its FUSE mount there, then env; its output and errors in folder/NAME.log.
 CProcess::Options PartOptions(const std::string& folder, const std::string& name,
                               const std::vector<std::pair<std::string, std::string>>& env = {});
 // Writes a session program at path, for a compositor to run as its session: it writes the

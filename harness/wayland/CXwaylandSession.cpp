@@ -83,11 +83,6 @@ void CXwaylandSession::Stop()
     RemovePrivateFolder(runtimeDir);
 }
 
-int CXwaylandSession::WindowsManaged(pid_t owner, std::string* listing)
-{
-    return framesXWindows ? CXClientSession::WindowsManaged(owner, listing) : -1;
-}
-
 bool CXwaylandSession::KillServer()
 {
     x.Disconnect();

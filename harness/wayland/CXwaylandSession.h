@@ -30,8 +30,6 @@ public:
     bool ReadPixels(CImage& image) override;
     // The close request through X, or where the entry says so, a task bar's close.
     void RequestClose() override;
-    // -1 where the compositor frames X windows itself, not in X frames.
-    int WindowsManaged(pid_t owner, std::string* listing = nullptr) override;
     // The compositor killed, and its Xwayland with it; this process's own connection to Xwayland
     // closed first (Xlib would end the process).
     bool KillServer() override;
@@ -46,6 +44,5 @@ private:
     std::string xDisplay;
     std::string xAuthority;
     std::string sessionBus;
-    bool framesXWindows = true;
     bool closeFromTaskBar = false;
 };

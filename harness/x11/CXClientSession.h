@@ -31,9 +31,10 @@ public:
     }
     bool WindowClass(std::string& name) override { return x.windows.Class(name); }
     std::string WindowsAbove() override { return x.windows.WindowsAbove(); }
+    // Counted where the entry puts each X window into a frame of its own (-1 elsewhere).
     int WindowsManaged(pid_t owner, std::string* listing = nullptr) override
     {
-        return x.windowManager.WindowsManaged(owner, listing);
+        return framesXWindows ? x.windowManager.WindowsManaged(owner, listing) : -1;
     }
 
     // Through XTest, on a connection of its own to the same display.
@@ -48,4 +49,5 @@ public:
 
 protected:
     CXClient x;
+    bool framesXWindows = true; // the entry's (WindowManager::framesXWindows), set at start
 };

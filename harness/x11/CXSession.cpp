@@ -13,6 +13,7 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return false;
     }
     manager = &windowManager;
+    framesXWindows = windowManager.framesXWindows;
     // Up once the window manager runs, and where its desktop composites the screen, the
     // compositing manager too (picom beside openbox starts a moment after it).
     const auto hasWindowManager = [this, &windowManager] {
