@@ -235,12 +235,15 @@ Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
 }
 
 // The X11 desktops, each a row of every stage that runs this system's or a generation's desktops:
-// the row's name (after the stage's prefix) and its window manager. Each of GNOME's, KDE's,
-// Cinnamon's (Linux Mint), Xfce's and MATE's window managers composites, so the pixels read back
-// are what the compositor shows; the desktops with their panels run as their users run them.
+// the row's name (after the stage's prefix), its window manager, and whether it is a whole desktop
+// with its panel or task bar. Each of GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's and MATE's
+// window managers composites, so the pixels read back are what the compositor shows; the desktops
+// with their panels run as their users run them.
+enum class Panel { None, Beside };
 struct X11Desktop {
     const char* name;
     const char* windowManager;
+    Panel panel = Panel::None;
 };
 const X11Desktop kX11Desktops[] = {
     {"Openbox", "openbox"},
@@ -249,26 +252,29 @@ const X11Desktop kX11Desktops[] = {
     {"CinnamonX11", "muffin"},
     {"XfceX11", "xfwm4"},
     {"MateX11", "marco"},
-    {"IceWmX11", "icewm"},
-    {"XfcePanelX11", "xfwm4-panel"},
-    {"MatePanelX11", "marco-panel"},
-    {"LxdeX11", "lxde"},
+    {"IceWmX11", "icewm", Panel::Beside},
+    {"XfcePanelX11", "xfwm4-panel", Panel::Beside},
+    {"MatePanelX11", "marco-panel", Panel::Beside},
+    {"LxdeX11", "lxde", Panel::Beside},
     {"FluxboxX11", "fluxbox"},
     {"PicomOpenboxX11", "picom-openbox"},
     {"PicomI3X11", "picom-i3"},
-    {"LxqtX11", "lxqt"},
-    {"BudgieX11", "budgie"},
-    {"UkuiX11", "ukui"},
+    {"LxqtX11", "lxqt", Panel::Beside},
+    {"BudgieX11", "budgie", Panel::Beside},
+    {"UkuiX11", "ukui", Panel::Beside},
     {"CompizX11", "compiz"},
 };
 
-// Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out.
+// Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out (and
+// the desktops with panels, where it takes the bare window managers only).
+enum class Desktops { All, BareOnly };
 void AddX11Desktops(std::vector<Platform>& rows, const std::string& prefix,
                     Platform (*row)(const std::string& name, const char* windowManager),
-                    const std::vector<std::string>& except = {})
+                    const std::vector<std::string>& except = {}, Desktops which = Desktops::All)
 {
     for (const X11Desktop& desktop : kX11Desktops) {
-        if (std::find(except.begin(), except.end(), desktop.name) == except.end()) {
+        if (std::find(except.begin(), except.end(), desktop.name) == except.end() &&
+            (which == Desktops::All || desktop.panel == Panel::None)) {
             rows.push_back(row(prefix + desktop.name, desktop.windowManager));
         }
     }
@@ -313,9 +319,7 @@ std::vector<Platform> AllPlatforms()
                  });
     // The SDL releases, each built here from its source, on this system's desktops: the X11 ones
     // bare (the panels' rows are about the desktops, not SDL), Wayland's without Xwayland.
-    AddX11Desktops(
-        rows, "Release", SdlRelease,
-        {"IceWmX11", "XfcePanelX11", "MatePanelX11", "LxdeX11", "LxqtX11", "BudgieX11", "UkuiX11"});
+    AddX11Desktops(rows, "Release", SdlRelease, {}, Desktops::BareOnly);
     Append(rows, {
                      SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested"),
                      SdlRelease("ReleaseKdeWaylandNative", "kwin-nested"),
