@@ -4,6 +4,7 @@
 #include "CProcess.h"
 #include "ExpectedPicture.h"
 #include "StartDisplaySession.h"
+#include "WaylandUser.h"
 #include "WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -238,12 +239,7 @@ TEST(Headless, FullPassSavesTheExactPicture)
     const auto desktop = StartDisplaySession("mutter-nested", error);
     ASSERT_NE(desktop, nullptr) << error;
     CProcess runner;
-    CProcess::Options options;
-    options.env = desktop->ClientEnvironment();
-    options.env.insert(options.env.end(),
-                       {{"XDG_SESSION_TYPE", "wayland"}, {"SDL_VIDEODRIVER", "wayland"}});
-    options.out = CProcess::Stream::Capture;
-    options.err = CProcess::Stream::Capture;
+    const CProcess::Options options = FromWaylandTerminal(*desktop);
     std::vector<std::string> command = {
         kRunner,         "--output", png.string(),       "--check-repaint",
         "--input-burst", "2000",     "--window-manager", windowManager};

@@ -15,6 +15,7 @@
 #include "SeenOnScreen.h"
 #include "SessionFiles.h"
 #include "StartDisplaySession.h"
+#include "WaylandUser.h"
 #include "WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -908,12 +909,7 @@ TEST_P(StartedFromThisDesktop, TheHeadlessRunDrawsOnItsPrivateDisplayOnly)
     ASSERT_TRUE(MakePrivateFolder("from-desktop", folder, error)) << error;
     const std::string png = folder + "/first-rows.png";
     CProcess runner;
-    CProcess::Options options;
-    options.env = session->ClientEnvironment();
-    options.env.insert(options.env.end(),
-                       {{"XDG_SESSION_TYPE", "wayland"}, {"SDL_VIDEODRIVER", "wayland"}});
-    options.out = CProcess::Stream::Capture;
-    options.err = CProcess::Stream::Capture;
+    const CProcess::Options options = FromWaylandTerminal(*session);
     ASSERT_TRUE(runner.Start(
         {HEADLESS_EXE, "--program", exe, "--output", png, "--rows", std::to_string(kRows)},
         options));
