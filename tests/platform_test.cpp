@@ -87,11 +87,12 @@ Platform Desktop(const std::string& name, const char* windowManager)
     return row;
 }
 
-// The native program on sway, a Wayland-only desktop: neither DISPLAY nor SDL_VIDEODRIVER, SDL
-// finds the Wayland display by itself. The window's app_id must match the desktop entry. On a
-// scaled output the window must still be 640 x 480 in the desktop's units, and each of its pixels
-// an exact block of scale x scale device pixels (the session reads a block that is not as one).
-Platform Sway(const std::string& name, const char* windowManager)
+// The native program on a Wayland-only desktop (sway, the kiosk cage): neither DISPLAY nor
+// SDL_VIDEODRIVER, SDL finds the Wayland display by itself. On sway the window's app_id must match
+// the desktop entry. On a scaled output the window must still be 640 x 480 in the desktop's units,
+// and each of its pixels an exact block of scale x scale device pixels (the session reads a block
+// that is not as one).
+Platform WaylandOnly(const std::string& name, const char* windowManager)
 {
     Platform row = Desktop(name, windowManager);
     row.stage = "wayland";
@@ -298,8 +299,9 @@ std::vector<Platform> AllPlatforms()
         Emulated("I386", "qemu-i386", 160),
         Emulated("Armhf", "qemu-arm", 160),
         Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
-        Sway("Wayland", "sway"),
-        Sway("WaylandScale2", "sway-scale2"),
+        WaylandOnly("Wayland", "sway"),
+        WaylandOnly("WaylandScale2", "sway-scale2"),
+        WaylandOnly("WaylandCage", "cage"),
         Installed(),
     };
     AddX11Desktops(rows, "", Desktop);
@@ -344,6 +346,7 @@ std::vector<Platform> AllPlatforms()
                      Testing("TestingLabwc", "labwc"),
                      Testing("TestingLabwcXwayland", "labwc-xwayland"),
                      Testing("TestingLabwcClientDecorations", "labwc-client"),
+                     Testing("TestingCage", "cage"),
                  });
     // Debian 13, today's stable (the real SDL 2.32): GNOME and KDE on Wayland as their sessions
     // start them and without Xwayland, labwc as testing has it, with a desktop's libdecor plugin.
@@ -361,9 +364,10 @@ std::vector<Platform> AllPlatforms()
                      Debian13("Debian13Sway", "sway"),
                      Debian13("Debian13SwayScale2", "sway-scale2"),
                      Debian13("Debian13Weston", "weston-nested"),
+                     Debian13("Debian13Cage", "cage"),
                  });
     // Debian 11: SDL 2.0.14, the oldest SDL the program supports. It has no libdecor: a window on
-    // a compositor that draws no title bars has none.
+    // a compositor that draws no title bars has none. It has no cage.
     AddX11Desktops(rows, "Debian11", Debian11);
     Append(rows, {
                      Debian11("Debian11GnomeWaylandNative", "mutter338-nested"),
@@ -1044,6 +1048,8 @@ const char* CloseText(CloseBy way)
         return "the close button libdecor draws";
     case CloseBy::TaskBar:
         return "a task bar's close";
+    case CloseBy::ServiceStop:
+        return "its service's stop (SIGTERM)";
     case CloseBy::Interrupt:
         break;
     }
@@ -1096,7 +1102,7 @@ void PrintDisplayKinds()
     for (const DisplayKind* kind : DisplayKinds()) {
         std::string closes;
         for (const CloseBy way : {CloseBy::Request, CloseBy::ShortcutAltF4, CloseBy::TitleBarButton,
-                                  CloseBy::TaskBar, CloseBy::Interrupt}) {
+                                  CloseBy::TaskBar, CloseBy::ServiceStop, CloseBy::Interrupt}) {
             if (kind->Closes(way)) {
                 closes += (closes.empty() ? "" : ", ") + std::string(CloseText(way));
             }

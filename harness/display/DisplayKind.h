@@ -27,6 +27,9 @@ enum class CloseBy {
                     // a close shortcut): Ctrl+C where the program was started, SIGINT, which SDL
                     // turns into the same quit event; sent by the test, to the program. Every
                     // kind of display allows it.
+    ServiceStop,    // a kiosk's, whose window no user closes: its service stopped, as systemd
+                    // stops one, SIGTERM to the program; sent by the session, to the program whose
+                    // window it follows
 };
 
 // A set of the ways above, as a record holds it.

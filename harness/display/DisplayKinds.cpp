@@ -31,10 +31,11 @@ const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casti
                                         StartSession<CScreenCastSession>};
 
 // A wlroots compositor on its headless backend: read with grim, driven by swaymsg (sway) or
-// wlrctl (labwc).
-const DisplayKind kWlrootsDisplay = {"Wayland, headless (wlroots)", false,
-                                     Ways({CloseBy::Request, CloseBy::TaskBar}),
-                                     StartSession<CWlrootsSession>};
+// wlrctl (labwc); a kiosk (cage) has its program stopped.
+const DisplayKind kWlrootsDisplay = {
+    "Wayland, headless (wlroots)", false,
+    Ways({CloseBy::Request, CloseBy::TaskBar, CloseBy::ServiceStop}),
+    StartSession<CWlrootsSession>};
 
 const std::vector<const DisplayKind*>& DisplayKinds()
 {

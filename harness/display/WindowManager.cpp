@@ -328,6 +328,14 @@ const std::vector<WindowManager>& WindowManagers()
             .Writes(".config/labwc/rc.xml",
                     "<?xml version=\"1.0\"?>\n<labwc_config><core>"
                     "<decoration>client</decoration></core></labwc_config>\n"),
+        // The kiosk compositor of single-window displays. A kiosk runs its one application as
+        // cage's; here that stands in for it and stays, and the program joins as a client:
+        // cage maximizes every window without a parent alike, so the program's fixed 640 x 480
+        // one sits at the output's top left, on black. No user closes it: it ends when the
+        // kiosk's service stops.
+        Wlroots("cage", {"cage", "--", "sleep", "infinity"}, {"cage"})
+            .FoundBy(FindBy::KioskCorner)
+            .ClosedBy(CloseBy::ServiceStop),
     };
     return kWindowManagers;
 }

@@ -17,6 +17,9 @@ enum class FindBy {
     NewBlackArea, // where the compositor's output turned black since it started (a new window's
                   // undrawn contents), for a compositor that tells no one where its windows are
     KWinScript,   // asked of KWin by its title, through a script run over D-Bus (CKWinScript)
+    KioskCorner,  // at the output's top left, where a kiosk compositor puts its one window, at
+                  // the program's size, on an output black wherever no window draws: there once
+                  // the first pixel drawn in it shows
 };
 
 // An entry of the table; the fields after the packages have the defaults most desktops share.
@@ -65,10 +68,10 @@ struct WindowManager {
 };
 
 // Whether the display tells the followed window's class (WM_CLASS on X, the app_id on Wayland),
-// as a dock matches it to its desktop entry by: a window found as a new black area tells nothing.
+// as a dock matches it to its desktop entry by: a window found by its pixels tells nothing.
 inline bool TellsWindowClass(const WindowManager& windowManager)
 {
-    return windowManager.findBy != FindBy::NewBlackArea;
+    return windowManager.findBy == FindBy::Title || windowManager.findBy == FindBy::KWinScript;
 }
 
 // The entry with this name, or nullptr.

@@ -1,6 +1,8 @@
 // A compositor's output, read through the session's grab.
 #include "COutputReader.h"
 
+#include <algorithm>
+
 bool COutputReader::FindNewWindow()
 {
     CImage now;
@@ -10,6 +12,18 @@ bool COutputReader::FindNewWindow()
         return false;
     }
     followed = area;
+    return true;
+}
+
+bool COutputReader::FindDrawnCorner()
+{
+    const CArea corner{0, 0, 640, 480};
+    CImage now;
+    if (!grab(&corner, now) ||
+        std::all_of(now.rgb.begin(), now.rgb.end(), [](std::uint32_t rgb) { return rgb == 0U; })) {
+        return false;
+    }
+    followed = corner;
     return true;
 }
 

@@ -3,7 +3,8 @@
 // before any window, the followed window's area on it, and that area's pixels. The area is either
 // told by the compositor, or found where the output has turned black since it was kept empty: a
 // window shows black where nothing is drawn yet, over a background that is nowhere black, so as
-// soon as it is mapped, the window is there (it must be the program's only window).
+// soon as it is mapped, the window is there (it must be the program's only window). A kiosk's
+// output is black, and its window at a place of its own: there once it shows a drawn pixel.
 #pragma once
 
 #include "CImage.h"
@@ -25,6 +26,9 @@ public:
     // Follows the area of 640 x 480 or more that has turned black since KeepEmpty; false if
     // there is none yet.
     bool FindNewWindow();
+    // Follows the program's 640 x 480 at the output's top left once a pixel there is not black;
+    // false while all are.
+    bool FindDrawnCorner();
     void Follow(const CArea& area) { followed = area; }
     void Forget() { followed = {}; }
     [[nodiscard]] const CArea& Followed() const { return followed; }

@@ -3,6 +3,7 @@
 #include "CVirtualPointer.h"
 #include "SessionFiles.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -80,11 +81,11 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         return false;
     }
     scale = windowManager.outputScale;
-    askSway = windowManager.findBy == FindBy::Title;
-    closeFromTaskBar = windowManager.close == CloseBy::TaskBar;
+    findBy = windowManager.findBy;
+    close = windowManager.close;
     const std::string config = runtimeDir + "/config";
     std::vector<std::pair<std::string, std::string>> files = windowManager.files;
-    if (askSway) {
+    if (AsksSway()) {
         std::ostringstream sway;
         sway << "xwayland disable\n"
              << "output * resolution " << kScreenWidth * scale << "x" << kScreenHeight * scale
@@ -110,8 +111,8 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
     }
     // Ready once its Wayland socket exists, and then sway's IPC socket, or elsewhere the output
-    // showing its background (see ShowsBackground), which is kept then, before any client has a
-    // window.
+    // showing its background (see ShowsBackground; a kiosk's is black), which is kept then, before
+    // any client has a window.
     const auto ready = [this] {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(runtimeDir, ignored)) {
@@ -128,10 +129,11 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
         if (displayName.empty()) {
             return false;
         }
-        if (askSway) {
+        if (AsksSway()) {
             return !ipcSocket.empty();
         }
-        return output.KeepEmpty() && ShowsBackground(output.Empty());
+        return output.KeepEmpty() &&
+               (findBy == FindBy::KioskCorner || ShowsBackground(output.Empty()));
     };
     return StartUntilReady(compositor, windowManager.name, argv, options, ready,
                            std::chrono::seconds(30), std::chrono::milliseconds(20), error);
@@ -178,8 +180,8 @@ std::unique_ptr<CPointer> CWlrootsSession::NewPointer()
     // sway's output is the session's size; labwc's, wlroots' own, as the empty output read.
     const CImage& empty = output.Empty();
     return CVirtualPointer::Open(runtimeDir + "/" + displayName, output.Followed(),
-                                 askSway ? kScreenWidth : empty.width,
-                                 askSway ? kScreenHeight : empty.height);
+                                 AsksSway() ? kScreenWidth : empty.width,
+                                 AsksSway() ? kScreenHeight : empty.height);
 }
 
 bool CWlrootsSession::Tool(const std::vector<std::string>& argv, std::string& printed)
@@ -213,7 +215,10 @@ bool CWlrootsSession::AskTree(const std::string& select, const std::string& fiel
 
 bool CWlrootsSession::Locate()
 {
-    if (!askSway) {
+    if (findBy == FindBy::KioskCorner) {
+        return output.FindDrawnCorner();
+    }
+    if (!AsksSway()) {
         return output.FindNewWindow();
     }
     // The visible window with the title: its container's place plus the client area within it.
@@ -238,6 +243,7 @@ bool CWlrootsSession::WaitForWindow(const std::string& title, std::chrono::milli
                                     CProcess* owner)
 {
     followedTitle = title;
+    followedPid = owner != nullptr ? owner->Pid() : 0;
     output.Forget();
     return WaitUntil([this] { return Locate(); }, timeout, owner, std::chrono::milliseconds(20));
 }
@@ -288,7 +294,11 @@ bool CWlrootsSession::Grab(const CArea* area, CImage& image)
 void CWlrootsSession::RequestClose()
 {
     std::string ignored;
-    if (closeFromTaskBar) {
+    if (close == CloseBy::ServiceStop) {
+        if (followedPid > 0) {
+            kill(followedPid, SIGTERM);
+        }
+    } else if (close == CloseBy::TaskBar) {
         CloseFromTaskBar(ClientEnvironment(), followedTitle);
     } else {
         Tool({"swaymsg", "[title=\"" + ExactTitle(followedTitle) + "\"] kill"}, ignored);
@@ -298,7 +308,7 @@ void CWlrootsSession::RequestClose()
 bool CWlrootsSession::WindowClass(std::string& name)
 {
     std::string id;
-    if (!askSway || !AskTree("", ".app_id", id)) {
+    if (!AsksSway() || !AskTree("", ".app_id", id)) {
         return false;
     }
     name = id.substr(0, id.find('\n'));
@@ -312,7 +322,7 @@ std::string CWlrootsSession::Logs()
 
 bool CWlrootsSession::ChangeOutputs(std::string& error, FirstOutput first)
 {
-    if (!askSway || scale != 1) {
+    if (!AsksSway() || scale != 1) {
         error = "only sway at output scale 1 changes its outputs here";
         return false;
     }

@@ -2,7 +2,9 @@
 // backend with the pixman renderer, its pixels read back from the screen with grim. sway is asked
 // through its IPC (swaymsg) where the program's window is, and closes it; labwc tells no one where
 // its windows are, so there the window is where the output turned black (FindBy::NewBlackArea), and
-// it is closed as a task bar does, through wlroots' foreign toplevel protocol (wlrctl). Run as
+// it is closed as a task bar does, through wlroots' foreign toplevel protocol (wlrctl). The kiosk
+// cage puts the window at the output's top left (FindBy::KioskCorner), and its program is stopped
+// as its service is (CloseBy::ServiceStop). Run as
 // root, the compositor runs as the unprivileged user nobody (sway refuses root); its runtime
 // folder, which holds its sockets, is private to that user.
 #pragma once
@@ -10,6 +12,8 @@
 #include "COutputGlobals.h"
 #include "COutputSession.h"
 #include "WindowManager.h"
+
+#include <sys/types.h>
 
 #include <string>
 #include <utility>
@@ -41,7 +45,7 @@ public:
     // kMixedBlock, which is no colour: it never matches the picture.
     static constexpr std::uint32_t kMixedBlock = 0x1000000;
     // Asks the compositor to close the window: sway's `kill`, as its close binding does; or the
-    // close a task bar asks for, where the entry is closed so.
+    // close a task bar asks for, or the kiosk's stop, where the entry is closed so.
     void RequestClose() override;
     // The app_id, as sway tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
@@ -63,7 +67,9 @@ private:
     // output turned black; false if not shown.
     bool Locate();
     // sway is asked again.
-    bool Relocate() override { return !askSway || Locate(); }
+    bool Relocate() override { return !AsksSway() || Locate(); }
+    // Where the window is, through sway's IPC.
+    [[nodiscard]] bool AsksSway() const { return findBy == FindBy::Title; }
     // Runs a tool against the session, with its environment; its standard output, or false.
     bool Tool(const std::vector<std::string>& argv, std::string& printed);
     // The pixels of an area of the output (the whole output for nullptr), through grim, one a
@@ -76,6 +82,7 @@ private:
     std::string ipcSocket;
     std::string followedTitle;
     int scale = 1;
-    bool askSway = true;           // where the window is, through sway's IPC
-    bool closeFromTaskBar = false; // closed as a task bar does, not by sway's kill
+    FindBy findBy = FindBy::Title; // through sway's IPC, or by the output's pixels
+    CloseBy close = CloseBy::Request;
+    pid_t followedPid = 0; // the program whose window is followed, where WaitForWindow is told
 };
