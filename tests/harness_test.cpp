@@ -1,7 +1,7 @@
 // The harness's own promises, which every test of the program relies on: a private display lets
 // in only its own clients and has its window manager started whole; what it starts sees only that
-// display, and a home of its own; a child that hangs tells where it waits; a failed check of the
-// window says what lay over it.
+// display, and a home of its own (and a /run of its own where it needs one); a child that hangs
+// tells where it waits; a failed check of the window says what lay over it.
 #include "CProcess.h"
 #include "CXSession.h"
 #include "ExpectedPicture.h"
@@ -9,6 +9,7 @@
 #include "SeenOnScreen.h"
 #include "SessionFiles.h"
 #include "StartDisplaySession.h"
+#include "WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,34 @@ TEST(Program, ScriptsRemoveTheSameVariables)
         names.push_back(name);
     }
     EXPECT_EQ(names, CallersSessionVariables());
+}
+
+// A part that finds files in /run, as a daemon of its users' systems makes them, gets a /run of its
+// own that holds only those; the system's /run and its mounts stay as they were.
+TEST(Program, FilesInRunAreThePartsOwn)
+{
+    WindowManager entry{};
+    entry.name = "probe";
+    entry.command = {"sh", "-c",
+                     "test -f /run/probe.socket && test \"$(ls -A /run)\" = probe.socket"};
+    entry.runFiles = {"probe.socket"};
+    std::vector<std::string> argv;
+    std::string error;
+    ASSERT_TRUE(CommandLine(entry, {}, "", argv, error)) << error;
+    const auto mounts = [] {
+        std::ifstream in("/proc/self/mountinfo");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = mounts();
+    CProcess child;
+    CProcess::Options options;
+    options.err = CProcess::Stream::Capture;
+    ASSERT_TRUE(child.Start(argv, options));
+    EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 0) << child.Errors();
+    EXPECT_FALSE(std::filesystem::exists("/run/probe.socket"));
+    EXPECT_EQ(mounts(), before);
 }
 
 // A part of a display lives in the session's folder: its home, its configuration, cache, data and

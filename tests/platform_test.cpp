@@ -265,6 +265,7 @@ const X11Desktop kX11Desktops[] = {
     {"BudgieX11", "budgie", Panel::Beside},
     {"UkuiX11", "ukui", Panel::Beside},
     {"CompizX11", "compiz"},
+    {"EnlightenmentX11", "enlightenment", Panel::Beside},
 };
 
 // Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out (and
@@ -304,7 +305,10 @@ std::vector<Platform> AllPlatforms()
         WaylandOnly("WaylandCage", "cage"),
         Installed(),
     };
-    AddX11Desktops(rows, "", Desktop);
+    // Debian 12's Enlightenment (0.25.4) is left out: in about 1 of 20 starts here its screen stays
+    // black for over a minute, Enlightenment idle in its main loop, with the program's window
+    // mapped in its frame (docs/platforms.md).
+    AddX11Desktops(rows, "", Desktop, {"EnlightenmentX11"});
     // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
     // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
     // screen cannot be read through rootless Xwayland: the pixels are the window's own. Then the
@@ -638,12 +642,16 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         EXPECT_EQ(DesktopEntryValue(DesktopEntry(), "Exec"),
                   std::filesystem::path(exe).filename().string());
     }
-    // A compositor shows a frame at its next repaint, a little after the window has it: read the
-    // screen until it shows that much too (within 5 s: it repaints many times a second).
+    // A compositor shows a frame at its next repaint, a little after the window has it, and may
+    // still be fading a new window in (Enlightenment 0.27's, which shows it dimmed at first): read
+    // the screen until it shows that much exactly (within 5 s: it repaints many times a second).
     CImage shot;
     const auto repainted = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (session->ReadPixels(shot) &&
-           CompareDrawnPart(shot, picture, black).drawn < platform.drawn &&
+    const auto showsIt = [&] {
+        const DrawnPart part = CompareDrawnPart(shot, picture, black);
+        return part.drawn >= platform.drawn && part.wrong == 0U;
+    };
+    while (session->ReadPixels(shot) && !showsIt() &&
            std::chrono::steady_clock::now() < repainted) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -1036,14 +1044,35 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DisplayChanges);
 INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges, ::testing::ValuesIn(RowsOfStage(OutputsChange)),
                          [](const auto& platform) { return platform.param.name; });
 
-// How a close reaches the program there, as the docs' table of rows says it.
-const char* CloseText(CloseBy way)
+// A shortcut's keys as a user reads them: "Control_L", "Alt_L", "x" as Ctrl+Alt+X.
+std::string ShortcutText(const std::vector<std::string>& keys)
+{
+    std::string text;
+    for (std::string key : keys) {
+        if (const auto side = key.rfind("_L");
+            side != std::string::npos && side + 2 == key.size()) {
+            key.erase(side);
+        }
+        if (key == "Control") {
+            key = "Ctrl";
+        }
+        if (key.size() == 1) {
+            key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+        }
+        text += (text.empty() ? "" : "+") + key;
+    }
+    return text;
+}
+
+// How a close reaches the program there, as the docs' tables say it: for a kind of display, or
+// for an entry, whose shortcut it names.
+std::string CloseText(CloseBy way, const WindowManager* entry = nullptr)
 {
     switch (way) {
     case CloseBy::Request:
         return "the window manager's close";
-    case CloseBy::ShortcutAltF4:
-        return "Alt+F4";
+    case CloseBy::Shortcut:
+        return entry != nullptr ? ShortcutText(entry->closeKeys) : "the close shortcut";
     case CloseBy::TitleBarButton:
         return "the close button libdecor draws";
     case CloseBy::TaskBar:
@@ -1088,8 +1117,8 @@ bool PrintRows()
                 ? std::string(entry->display->name) + " (" + entry->server->name + ")"
                 : entry->display->name;
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.stage.c_str(), row.name.c_str(),
-                    program.c_str(), entry->name, display.c_str(), CloseText(entry->close),
-                    also.empty() ? "–" : also.c_str());
+                    program.c_str(), entry->name, display.c_str(),
+                    CloseText(entry->close, entry).c_str(), also.empty() ? "–" : also.c_str());
     }
     return true;
 }
@@ -1101,10 +1130,10 @@ void PrintDisplayKinds()
     std::printf("| kind of display | the program there | closes it by |\n|---|---|---|\n");
     for (const DisplayKind* kind : DisplayKinds()) {
         std::string closes;
-        for (const CloseBy way : {CloseBy::Request, CloseBy::ShortcutAltF4, CloseBy::TitleBarButton,
+        for (const CloseBy way : {CloseBy::Request, CloseBy::Shortcut, CloseBy::TitleBarButton,
                                   CloseBy::TaskBar, CloseBy::ServiceStop, CloseBy::Interrupt}) {
             if (kind->Closes(way)) {
-                closes += (closes.empty() ? "" : ", ") + std::string(CloseText(way));
+                closes += (closes.empty() ? "" : ", ") + CloseText(way);
             }
         }
         std::printf("| %s | %s | %s |\n", kind->name,

@@ -17,7 +17,10 @@ struct WindowManager;
 enum class CloseBy {
     Request,        // the window manager's own close request, as its close button or binding
                     // sends it: _NET_CLOSE_WINDOW on X11, `kill` through sway's IPC
-    ShortcutAltF4,  // Alt+F4 pressed into the compositor, for a window without a title bar
+    Shortcut,       // the window manager's close shortcut (the entry's closeKeys, Alt+F4 unless it
+                    // says otherwise) pressed into the display, the window given the keyboard:
+                    // for a window without a title bar, or where the close request goes unheard
+                    // (Enlightenment takes no _NET_CLOSE_WINDOW)
     TitleBarButton, // a click on the close button of the title bar libdecor's GTK plugin draws
                     // right above the window, where the compositor has no close shortcut
     TaskBar,        // a task bar's close (wlroots' foreign toplevel protocol), on a wlroots

@@ -9,7 +9,8 @@
 
 // An X11 window manager on its entry's X server (Xvfb, or one nested in Xvfb): the screen read
 // through Xlib.
-const DisplayKind kX11Display = {"X11", true, Ways({CloseBy::Request}), StartSession<CXSession>};
+const DisplayKind kX11Display = {"X11", true, Ways({CloseBy::Request, CloseBy::Shortcut}),
+                                 StartSession<CXSession>};
 
 // A Wayland compositor, headless, with Xwayland: DISPLAY and WAYLAND_DISPLAY both set, as a
 // desktop's Wayland session has them; X windows closed through X, or from a task bar.
@@ -21,13 +22,13 @@ const DisplayKind kXwaylandDisplay = {"Wayland with Xwayland, headless", true,
 // outside, its window can be closed only through its input: the compositor's shortcut or a click
 // on the title bar.
 const DisplayKind kNestedWaylandDisplay = {"Wayland, nested in Xvfb", false,
-                                           Ways({CloseBy::ShortcutAltF4, CloseBy::TitleBarButton}),
+                                           Ways({CloseBy::Shortcut, CloseBy::TitleBarButton}),
                                            StartSession<CNestedWaylandSession>};
 
 // GNOME's compositor, headless and Wayland only: read through its ScreenCast interface, keys
 // through its RemoteDesktop interface, so closed by its shortcut, Alt+F4, pressed there.
 const DisplayKind kScreenCastDisplay = {"Wayland, headless, read by screen casting", false,
-                                        Ways({CloseBy::ShortcutAltF4}),
+                                        Ways({CloseBy::Shortcut}),
                                         StartSession<CScreenCastSession>};
 
 // A wlroots compositor on its headless backend: read with grim, driven by swaymsg (sway) or

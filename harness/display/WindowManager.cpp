@@ -3,6 +3,8 @@
 
 #include "ExecutableCopy.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 
@@ -42,9 +44,21 @@ struct Entry : WindowManager {
         close = way;
         return *this;
     }
+    // Closed by its own shortcut, these keys pressed together, not Alt+F4.
+    Entry& ClosedByShortcut(std::vector<std::string> keys)
+    {
+        close = CloseBy::Shortcut;
+        closeKeys = std::move(keys);
+        return *this;
+    }
     Entry& Environment(std::vector<std::pair<std::string, std::string>> values)
     {
         env = std::move(values);
+        return *this;
+    }
+    Entry& FindsInRun(std::string file)
+    {
+        runFiles.push_back(std::move(file));
         return *this;
     }
     Entry& RunFromACopy()
@@ -143,7 +157,7 @@ Entry KWinNested(const char* name)
                   "{width}", "--height", "{height}"},
                  {"kwin-wayland", "dbus-bin"})
         .RunsAs(kNestedWaylandDisplay)
-        .ClosedBy(CloseBy::ShortcutAltF4)
+        .ClosedBy(CloseBy::Shortcut)
         .FoundBy(FindBy::KWinScript);
 }
 
@@ -248,6 +262,26 @@ const std::vector<WindowManager>& WindowManagers()
         Entry("compiz", {"compiz", "--replace", "decoration", "move", "resize", "place"},
               {"compiz-core", "compiz-plugins", "compiz-gnome"})
             .FramesXWindowsItself(),
+        // Enlightenment (Bodhi Linux) as a user has it once its first-start wizard has run: the
+        // profile the wizard leaves, standard, with its shelf, named for a new home, where the
+        // wizard would cover the screen. Its splash covers the screen after it has announced
+        // itself, until it has run its start-up applications: one of them tells. It takes no
+        // close request from outside; its users close a window with the frame's button or the
+        // profile's shortcut, Ctrl+Alt+X (Alt+F4 there goes to the fourth desktop). Its users
+        // run acpid, which Debian's enlightenment recommends: where /proc/acpi shows and acpid's
+        // socket does not, it puts an error dialog over the screen 5 s after start. A private run
+        // cannot have the system's acpid; given the socket's file, Enlightenment finds no acpid
+        // behind it and goes on without its events, no dialog shown.
+        Entry("enlightenment",
+              {"sh", "-c",
+               "mkdir -p ~/.e/e/applications/startup && "
+               "printf '[Desktop Entry]\\nType=Application\\nName=ready\\nExec=touch %s\\n' "
+               "'{ready}' > ~/.e/ready.desktop && echo ~/.e/ready.desktop > "
+               "~/.e/e/applications/startup/.order && exec enlightenment_start"},
+              {"enlightenment"})
+            .Environment({{"E_CONF_PROFILE", "standard"}})
+            .FindsInRun("acpid.socket")
+            .ClosedByShortcut({"Control_L", "Alt_L", "x"}),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
         Entry("mutter-xwayland",
               {"mutter", "--headless", "--wayland", "--virtual-monitor", "{size}",
@@ -266,7 +300,7 @@ const std::vector<WindowManager>& WindowManagers()
               {"mutter", "--wayland", "--nested", "--no-x11", "--wayland-display", "{socket}"},
               {"mutter"})
             .RunsAs(kNestedWaylandDisplay)
-            .ClosedBy(CloseBy::ShortcutAltF4)
+            .ClosedBy(CloseBy::Shortcut)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "{size}"}})
             .FoundBy(FindBy::NewBlackArea)
             .ShowsPointer(),
@@ -274,7 +308,7 @@ const std::vector<WindowManager>& WindowManagers()
         // folder's first is wayland-0.
         Entry("mutter338-nested", {"mutter", "--wayland", "--nested", "--no-x11"}, {"mutter"})
             .RunsAs(kNestedWaylandDisplay)
-            .ClosedBy(CloseBy::ShortcutAltF4)
+            .ClosedBy(CloseBy::Shortcut)
             .Environment({{"MUTTER_DEBUG_DUMMY_MODE_SPECS", "{size}"}})
             .FoundBy(FindBy::NewBlackArea)
             .ListensOn("wayland-0"),
@@ -290,7 +324,7 @@ const std::vector<WindowManager>& WindowManagers()
                "gstreamer1.0-plugins-base", "gir1.2-gstreamer-1.0", "gir1.2-gst-plugins-base-1.0",
                "python3-gi"})
             .RunsAs(kScreenCastDisplay)
-            .ClosedBy(CloseBy::ShortcutAltF4)
+            .ClosedBy(CloseBy::Shortcut)
             .FoundBy(FindBy::NewBlackArea),
         KWinNested("kwin-nested").RunFromACopy(),
         // weston, the reference Wayland compositor, nested in Xvfb: it draws no title bars, so SDL
@@ -385,6 +419,27 @@ std::vector<std::string> Filled(std::vector<std::string> words,
     return words;
 }
 
+// The script that makes a /run of the command's own, in its mount namespace (see CommandLine):
+// its arguments are the files, "--", and the command.
+constexpr const char* kRunOfItsOwn =
+    "mount --make-rprivate \"$(findmnt -n -o TARGET -T /run)\" && "
+    "mount -t tmpfs -o mode=755 run /run || exit 125; "
+    "while [ \"$1\" != -- ]; do : >\"/run/$1\" || exit 125; shift; done; shift; exec \"$@\"";
+
+// The words before a command that runs it with a /run of its own holding these files.
+std::vector<std::string> InARunOfItsOwn(const std::vector<std::string>& files)
+{
+    std::vector<std::string> words = {"unshare"};
+    if (geteuid() != 0) {
+        words.insert(words.end(), {"--user", "--map-root-user"});
+    }
+    words.insert(words.end(), {"--mount", "--propagation", "unchanged", "--", "sh", "-c",
+                               kRunOfItsOwn, "run-files"});
+    words.insert(words.end(), files.begin(), files.end());
+    words.emplace_back("--");
+    return words;
+}
+
 } // namespace
 
 bool CommandLine(const WindowManager& windowManager,
@@ -392,7 +447,15 @@ bool CommandLine(const WindowManager& windowManager,
                  const std::string& folder, std::vector<std::string>& argv, std::string& error)
 {
     argv = Filled(windowManager.command, values);
-    return !windowManager.copyExecutable || CopyExecutableIfRefused(argv.at(0), folder, error);
+    if (windowManager.copyExecutable && !CopyExecutableIfRefused(argv.at(0), folder, error)) {
+        return false;
+    }
+    if (windowManager.runFiles.empty()) {
+        return true;
+    }
+    const std::vector<std::string> wrapped = InARunOfItsOwn(windowManager.runFiles);
+    argv.insert(argv.begin(), wrapped.begin(), wrapped.end());
+    return true;
 }
 
 std::vector<std::string> CommandLine(const XServerRecipe& server,

@@ -42,8 +42,13 @@ struct WindowManager {
     // the window where it is, its decorator's frame drawn around it.
     bool framesXWindows = true;
     CloseBy close = CloseBy::Request;
+    // The keys of its close shortcut, as X names their keysyms, where it is closed by one.
+    std::vector<std::string> closeKeys = {"Alt_L", "F4"};
     // Environment of its own ({size} filled in, as in the command line).
     std::vector<std::pair<std::string, std::string>> env = {};
+    // Files it looks for in /run, where a daemon its users run makes them and this system may
+    // have none: it then runs with a /run of its own that holds only these, empty (CommandLine).
+    std::vector<std::string> runFiles = {};
     // Run from a copy of its executable where exec would refuse it: KWin 5's kwin_wayland (Debian
     // 12) carries a file capability, cap_sys_resource, that a container may not grant. KWin 6's,
     // cap_sys_nice, is granted here, and it runs from its own executable (a copy of KWin 6.7 failed
@@ -83,7 +88,11 @@ const std::vector<WindowManager>& WindowManagers();
 std::vector<std::string> Packages(const WindowManager& windowManager);
 // The command line to start the entry with: its placeholders ({name}) replaced by the values
 // given and the screen's size ({width}, {height}, {size}), and, where the entry says so, its
-// executable by a copy in folder. False, with the reason in error, if the copy cannot be made.
+// executable by a copy in folder. Where it has files in /run, the command runs under unshare: in
+// a mount namespace of its own (as a user other than root, in a user namespace too, where it is
+// root), the mount /run lies on made private there, so that nothing mounted reaches the system's,
+// and a new tmpfs over /run with the files in it. False, with the reason in error, if the copy
+// cannot be made.
 bool CommandLine(const WindowManager& windowManager,
                  const std::vector<std::pair<std::string, std::string>>& values,
                  const std::string& folder, std::vector<std::string>& argv, std::string& error);

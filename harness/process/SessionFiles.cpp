@@ -1,12 +1,16 @@
 // A session's private folder, its logs, and its session program.
 #include "SessionFiles.h"
 
+#include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 std::string TailOfFile(const std::string& path)
 {
@@ -89,9 +93,53 @@ bool MakePrivateFolder(const std::string& name, std::string& folder, std::string
     return true;
 }
 
+namespace {
+
+// Whether the process has ended: gone, or a zombie that only its parent has still to reap.
+bool Ended(const std::string& pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    const auto close = line.rfind(')');
+    return close == std::string::npos || line.compare(close, 4, ") Z ") == 0;
+}
+
+// Kills each process whose environment has this home, and waits (2 s at most) until they end.
+void EndProcessesAtHome(const std::string& folder)
+{
+    const std::string home = "HOME=" + folder;
+    std::vector<std::string> killed;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream environ(entry.path() / "environ");
+        for (std::string variable; std::getline(environ, variable, '\0');) {
+            if (variable == home) {
+                kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+                killed.push_back(pid);
+                break;
+            }
+        }
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!std::all_of(killed.begin(), killed.end(), Ended) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
 void RemovePrivateFolder(std::string& folder)
 {
     if (!folder.empty()) {
+        EndProcessesAtHome(folder);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         folder.clear();

@@ -16,7 +16,10 @@ std::string TailOfFile(const std::string& path);
 // process that makes it too (so that what one run leaves behind can be told from another's);
 // false (with error set) if it cannot be made.
 bool MakePrivateFolder(const std::string& name, std::string& folder, std::string& error);
-// Removes such a folder with all it holds, if there is one, and clears its name.
+// Removes such a folder with all it holds, if there is one, and clears its name. Whatever the
+// session started and left running is ended first: a process whose home is the folder, wherever
+// it has moved (a daemon that left the session's process group, as Enlightenment's efreetd does,
+// would write its caches into the folder again once it is gone).
 void RemovePrivateFolder(std::string& folder);
 // HOME and the XDG base folders (config, cache, data, state) in a session's private folder: nothing
 // of the caller's settings reaches what the session runs, and nothing it writes is left in the

@@ -20,6 +20,7 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
         return false;
     }
     close = entry.close;
+    closeKeys = entry.closeKeys;
     socketName = entry.socketName != nullptr ? entry.socketName : kWaylandSocket;
     std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
     env.emplace_back("XDG_RUNTIME_DIR", runtimeDir);
@@ -100,9 +101,9 @@ bool CNestedWaylandSession::WaitForWindow(const std::string& title,
 void CNestedWaylandSession::RequestClose()
 {
     const CArea& window = output.Followed();
-    if (close == CloseBy::ShortcutAltF4) {
+    if (close == CloseBy::Shortcut) {
         x.Client().input.PressShortcut(window.left + window.width / 2,
-                                       window.top + window.height / 2, {"Alt_L", "F4"});
+                                       window.top + window.height / 2, closeKeys);
         return;
     }
     if (close == CloseBy::Interrupt) {

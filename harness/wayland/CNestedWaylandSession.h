@@ -36,8 +36,8 @@ public:
     // or KWin's window with this title.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
-    // Alt+F4 into the compositor, as a user closes the focused window, or a click on the title
-    // bar's close button, as the entry says.
+    // The entry's close shortcut into the compositor, as a user closes the focused window, or a
+    // click on the title bar's close button, as the entry says.
     void RequestClose() override;
     // The app_id, as KWin tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
@@ -62,5 +62,6 @@ private:
     std::unique_ptr<CKWinScript> kwin; // where KWin is asked
     std::string followedTitle;
     std::string windowClass;
-    CloseBy close = CloseBy::ShortcutAltF4;
+    CloseBy close = CloseBy::Shortcut;
+    std::vector<std::string> closeKeys;
 };

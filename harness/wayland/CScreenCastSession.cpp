@@ -2,6 +2,7 @@
 #include "CScreenCastSession.h"
 #include "SessionFiles.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,15 @@
 
 namespace {
 
-// X keysyms of Alt+F4.
-constexpr const char* kAltF4 = "ffe9 ffc1";
+// The X keysyms of keys named as X names them, in hexadecimal, as the helper takes them.
+std::string Keysyms(const std::vector<std::string>& keys)
+{
+    std::ostringstream out;
+    for (const std::string& key : keys) {
+        out << (out.tellp() > 0 ? " " : "") << std::hex << XStringToKeysym(key.c_str());
+    }
+    return out.str();
+}
 
 bool IsSocket(const std::string& path)
 {
@@ -46,6 +54,7 @@ bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& 
     if (!MakePrivateFolder("screencast", runtimeDir, error)) {
         return false;
     }
+    closeKeysyms = Keysyms(windowManager.closeKeys);
     requests = runtimeDir + "/requests";
     if (mkfifo(requests.c_str(), 0600) != 0) {
         error = "cannot make " + requests;
@@ -193,7 +202,7 @@ bool CScreenCastSession::WaitForWindow(const std::string& /*title*/,
 void CScreenCastSession::RequestClose()
 {
     const std::string answer = runtimeDir + "/answer-" + std::to_string(++asked);
-    Ask("keys " + answer + " " + kAltF4, answer);
+    Ask("keys " + answer + " " + closeKeysyms, answer);
 }
 
 bool CScreenCastSession::WindowClass(std::string& /*name*/)

@@ -37,7 +37,7 @@ public:
     // Waits until the output shows a black area of 640 x 480 or more.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
-    // Alt+F4, as a user closes the focused window.
+    // The entry's close shortcut (Alt+F4), as a user closes the focused window.
     void RequestClose() override;
     // False: nothing outside mutter tells the window's app_id.
     bool WindowClass(std::string& name) override;
@@ -64,7 +64,8 @@ private:
     CProcess compositor;
     CProcess helper;
     std::string runtimeDir;
-    std::string requests; // the helper's FIFO
-    int asked = 0;        // requests so far, which name their answers
+    std::string requests;     // the helper's FIFO
+    std::string closeKeysyms; // the close shortcut's keys, as the helper takes them
+    int asked = 0;            // requests so far, which name their answers
     std::vector<std::pair<std::string, std::string>> xEnvironment; // Xwayland's, if it has one
 };

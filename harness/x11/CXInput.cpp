@@ -35,14 +35,20 @@ void CXInput::MovePointerAway(const CArea& area)
     XSync(d, False);
 }
 
-void CXInput::PressShortcut(int left, int top, std::initializer_list<const char*> keys)
+void CXInput::PressShortcut(int left, int top, const std::vector<std::string>& keys)
 {
     Display* d = x.Get();
     XWarpPointer(d, None, x.Root(), 0, 0, 0, 0, left, top);
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    PressKeys(keys);
+}
+
+void CXInput::PressKeys(const std::vector<std::string>& keys)
+{
+    Display* d = x.Get();
     std::vector<unsigned int> codes;
-    for (const char* key : keys) {
-        codes.push_back(XKeysymToKeycode(d, XStringToKeysym(key)));
+    for (const std::string& key : keys) {
+        codes.push_back(XKeysymToKeycode(d, XStringToKeysym(key.c_str())));
         XTestFakeKeyEvent(d, codes.back(), True, CurrentTime);
     }
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {

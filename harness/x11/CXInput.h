@@ -5,7 +5,8 @@
 #include "CImage.h"
 #include "CXConnection.h"
 
-#include <initializer_list>
+#include <string>
+#include <vector>
 
 class CXInput {
 public:
@@ -17,7 +18,9 @@ public:
     void MovePointerAway(const CArea& area);
     // Moves the pointer to (left, top) of the screen, gives the window there the keyboard, and
     // presses the keys together, then releases them, as a user's shortcut does ("Alt_L", "F4").
-    void PressShortcut(int left, int top, std::initializer_list<const char*> keys);
+    void PressShortcut(int left, int top, const std::vector<std::string>& keys);
+    // Presses the keys together, then releases them, into whichever window has the keyboard.
+    void PressKeys(const std::vector<std::string>& keys);
     // A user's click of the first mouse button at (left, top) on the screen: the pointer moved
     // there from a little way off, then pressed and released, each a moment after the last (a
     // toolkit's button acts on a press that follows the pointer's arrival over it).

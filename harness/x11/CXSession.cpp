@@ -25,6 +25,19 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
            server.StartWindowManager(windowManager, hasWindowManager, error);
 }
 
+void CXSession::RequestClose()
+{
+    CArea window;
+    // The window manager gives the window the keyboard, as it does when a user clicks it.
+    if (manager != nullptr && manager->close == CloseBy::Shortcut && x.windows.Placement(window)) {
+        x.windowManager.Activate(x.windows.Current());
+        x.input.MovePointer(window.left + window.width / 2, window.top + window.height / 2);
+        x.input.PressKeys(manager->closeKeys);
+        return;
+    }
+    CXClientSession::RequestClose();
+}
+
 void CXSession::Stop()
 {
     // The connection first: the server ends with the session.

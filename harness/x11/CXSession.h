@@ -21,6 +21,9 @@ public:
     // Starts Xvfb and the window manager (an X11 entry of the table: "none", "openbox", "mutter"
     // ...) and connects to the display.
     bool Start(const WindowManager& windowManager, std::string& error) override;
+    // The window manager's close request, or where the entry says so, its close shortcut pressed
+    // with the pointer over the window.
+    void RequestClose() override;
     // Ends the window manager and Xvfb and removes the session's temporary files.
     void Stop() override;
 
