@@ -24,6 +24,20 @@ std::string TestFileName()
     return name;
 }
 
+// Saves the image as the running test's PNG; the line that says where, or why it is not saved.
+std::string Saved(const CImage& image, const char* what)
+{
+    const char* folder = std::getenv("MANDELBROT_SEEN_DIR");
+    const std::filesystem::path path =
+        std::filesystem::absolute(folder != nullptr && *folder != '\0' ? folder : ".") /
+        (TestFileName() + ".png");
+    std::string error;
+    if (WritePng(path.string(), image, error)) {
+        return std::string(what) + ": " + path.string() + "\n";
+    }
+    return "no picture of the display saved: " + error + "\n";
+}
+
 } // namespace
 
 std::string WhatWasSeen(CDisplaySession& session, const CImage& shot, const CImage& expected,
@@ -33,18 +47,17 @@ std::string WhatWasSeen(CDisplaySession& session, const CImage& shot, const CIma
     const std::string above = session.WindowsAbove();
     text += above.empty() ? "\nwhich windows lie above the program's, this display does not tell\n"
                           : "\nwindows above the program's, topmost first:\n" + above;
-    const char* folder = std::getenv("MANDELBROT_SEEN_DIR");
-    const std::filesystem::path path =
-        std::filesystem::absolute(folder != nullptr && *folder != '\0' ? folder : ".") /
-        (TestFileName() + ".png");
     CImage screen;
     const bool whole = session.ReadScreen(screen);
-    std::string error;
-    if (WritePng(path.string(), whole ? screen : shot, error)) {
-        text += std::string(whole ? "the display as it showed: " : "the window as read: ") +
-                path.string() + "\n";
-    } else {
-        text += "no picture of the display saved: " + error + "\n";
+    return text +
+           Saved(whole ? screen : shot, whole ? "the display as it showed" : "the window as read");
+}
+
+std::string WhatTheDisplayShowed(CDisplaySession& session)
+{
+    CImage screen;
+    if (!session.ReadScreen(screen)) {
+        return "no picture of the display saved: it cannot be read whole\n";
     }
-    return text;
+    return Saved(screen, "the display as it showed");
 }

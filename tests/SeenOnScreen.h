@@ -15,3 +15,6 @@
 // (the current one by default), named after the running test.
 std::string WhatWasSeen(CDisplaySession& session, const CImage& shot, const CImage& expected,
                         std::uint32_t black = 0);
+// For a failure where no frame of the window was read (the window never appeared): a PNG of what
+// the display showed as a whole, saved as above, and its path; or why there is none.
+std::string WhatTheDisplayShowed(CDisplaySession& session);
