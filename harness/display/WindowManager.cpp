@@ -271,10 +271,7 @@ const std::vector<WindowManager>& WindowManagers()
         // run acpid, which Debian's enlightenment recommends: where /proc/acpi shows and acpid's
         // socket does not, it puts an error dialog over the screen 5 s after start. A private run
         // cannot have the system's acpid; given the socket's file, Enlightenment finds no acpid
-        // behind it and goes on without its events, no dialog shown. Its compositor waits for a
-        // GPU's vertical sync: on a machine without one (no /dev/dri), as here, Debian 12's
-        // Enlightenment now and then drew nothing at all; with ECORE_NO_VSYNC, EFL's own switch
-        // for that, it paces its frames by a timer.
+        // behind it and goes on without its events, no dialog shown.
         Entry("enlightenment",
               {"sh", "-c",
                "mkdir -p ~/.e/e/applications/startup && "
@@ -282,7 +279,7 @@ const std::vector<WindowManager>& WindowManagers()
                "'{ready}' > ~/.e/ready.desktop && echo ~/.e/ready.desktop > "
                "~/.e/e/applications/startup/.order && exec enlightenment_start"},
               {"enlightenment"})
-            .Environment({{"E_CONF_PROFILE", "standard"}, {"ECORE_NO_VSYNC", "1"}})
+            .Environment({{"E_CONF_PROFILE", "standard"}})
             .FindsInRun("acpid.socket")
             .ClosedByShortcut({"Control_L", "Alt_L", "x"}),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
