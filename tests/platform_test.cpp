@@ -305,10 +305,7 @@ std::vector<Platform> AllPlatforms()
         WaylandOnly("WaylandCage", "cage"),
         Installed(),
     };
-    // Debian 12's Enlightenment (0.25.4) is left out: in about 1 of 20 starts here its screen stays
-    // black for over a minute, Enlightenment idle in its main loop, with the program's window
-    // mapped in its frame (docs/platforms.md).
-    AddX11Desktops(rows, "", Desktop, {"EnlightenmentX11"});
+    AddX11Desktops(rows, "", Desktop);
     // GNOME and KDE on Wayland, as they start a user's session: the compositor runs Xwayland and
     // sets DISPLAY beside WAYLAND_DISPLAY, and SDL 2 prefers X11 whenever DISPLAY is set. The
     // screen cannot be read through rootless Xwayland: the pixels are the window's own. Then the

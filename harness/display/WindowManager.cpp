@@ -271,7 +271,11 @@ const std::vector<WindowManager>& WindowManagers()
         // run acpid, which Debian's enlightenment recommends: where /proc/acpi shows and acpid's
         // socket does not, it puts an error dialog over the screen 5 s after start. A private run
         // cannot have the system's acpid; given the socket's file, Enlightenment finds no acpid
-        // behind it and goes on without its events, no dialog shown.
+        // behind it and goes on without its events, no dialog shown. Its canvas renders in a
+        // thread of its own, which in 3 of about 520 first starts of Debian 12's 0.25.4 read an
+        // image's pixels after the main thread had unmapped them: the crash handler stops that
+        // thread ("PAUSE !" in ~/.e-log.log) and the compositor never draws again. EFL's switch
+        // ECORE_EVAS_FORCE_SYNC_RENDER renders in the main thread, where that cannot happen.
         Entry("enlightenment",
               {"sh", "-c",
                "mkdir -p ~/.e/e/applications/startup && "
@@ -279,7 +283,7 @@ const std::vector<WindowManager>& WindowManagers()
                "'{ready}' > ~/.e/ready.desktop && echo ~/.e/ready.desktop > "
                "~/.e/e/applications/startup/.order && exec enlightenment_start"},
               {"enlightenment"})
-            .Environment({{"E_CONF_PROFILE", "standard"}})
+            .Environment({{"E_CONF_PROFILE", "standard"}, {"ECORE_EVAS_FORCE_SYNC_RENDER", "1"}})
             .FindsInRun("acpid.socket")
             .ClosedByShortcut({"Control_L", "Alt_L", "x"}),
         // GNOME's and KDE's Wayland compositors as a user's session starts them, with Xwayland.
