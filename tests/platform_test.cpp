@@ -351,9 +351,8 @@ std::vector<Platform> AllPlatforms()
                  });
     // Debian 13, today's stable (the real SDL 2.32): GNOME and KDE on Wayland as their sessions
     // start them and without Xwayland, labwc as testing has it, with a desktop's libdecor plugin.
-    // Debian 13 has UKUI's window manager but not its panel; its budgie-wm (magpie 0.9) aborts at
-    // start here, its mapping of org.gnome.mutter's overlay-key handed a NULL value.
-    AddX11Desktops(rows, "Debian13", Debian13, {"UkuiX11", "BudgieX11"});
+    // Debian 13 has UKUI's window manager but not its panel.
+    AddX11Desktops(rows, "Debian13", Debian13, {"UkuiX11"});
     Append(rows, {
                      Debian13("Debian13GnomeWayland", "mutter-xwayland"),
                      Debian13("Debian13GnomeWaylandNative", "mutter-nested"),

@@ -245,12 +245,15 @@ const std::vector<WindowManager>& WindowManagers()
         // Budgie (Ubuntu Budgie) with its panel; budgie-wm is a mutter of its own, which needs the
         // session to say X11, as muffin does. On a new home, budgie-panel crashes once while it
         // makes its first layout (without UPower on a system bus), and Budgie's session starts
-        // it again; its plugins need the introspection data budgie-desktop recommends.
+        // it again; its plugins need the introspection data budgie-desktop recommends. Its session
+        // names the desktop (DesktopNames=Budgie;GNOME), which picks Budgie's settings overrides:
+        // mutter 48's own default overlay key, "Super", is none that magpie 0.9 (Debian 13's
+        // budgie-wm) can read, and it aborts at start without Budgie's "Super_L".
         Entry(
             "budgie",
             {"sh", "-c", "(budgie-panel || budgie-panel) & exec budgie-wm --replace --sm-disable"},
             {"budgie-core", "gir1.2-budgie-1.0"})
-            .Environment({{"XDG_SESSION_TYPE", "x11"}}),
+            .Environment({{"XDG_SESSION_TYPE", "x11"}, {"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}}),
         // UKUI (Ubuntu Kylin) with its panel, whose task bar crashes without UKUI's style
         // settings (qt5-ukui-platformtheme); ukwm needs the session to say X11.
         Entry("ukui", {"sh", "-c", "ukui-panel & exec ukwm --replace --sm-disable"},
