@@ -333,7 +333,8 @@ std::vector<Platform> AllPlatforms()
                  });
     // Debian testing (sdl2-compat over SDL 3): GNOME 49 has no X11 session, i3 stands for the
     // tiling window managers; its Budgie runs on labwc, with no X11 window manager of its own, and
-    // it has no qt5-ukui-platformtheme, which UKUI's entry needs. Its Wayland compositors have a
+    // its UKUI is UKUI 4, whose session runs KWin, and whose panel (Qt 6, with no
+    // qt5-ukui-platformtheme) crashes at start under ukwm. Its Wayland compositors have a
     // desktop's libdecor plugin installed; labwc runs as Raspberry Pi OS runs it (with Xwayland,
     // where SDL 3 opens an X window), bare and asking clients to draw their own decorations.
     AddX11Desktops(rows, "Testing", Testing, {"GnomeX11", "BudgieX11", "UkuiX11"});
