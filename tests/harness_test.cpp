@@ -41,8 +41,27 @@ TEST(Program, ActivityTellsWhereAChildWaits)
     const std::string activity = child.Activity();
     EXPECT_NE(activity.find("(sleep) state S in "), std::string::npos) << activity;
     EXPECT_NE(activity.find(" libc"), std::string::npos) << activity; // libc.so.6, libc-2.31.so
+    EXPECT_EQ(activity.find("child "), std::string::npos) << activity;
     child.Stop();
     EXPECT_EQ(child.Activity(), "not running");
+}
+
+// ... and of the processes it started: a helper it waits for shows, and so does one that ended.
+TEST(Program, ActivityTellsOfTheProcessesItStarted)
+{
+    CProcess child;
+    ASSERT_TRUE(child.Start({"sh", "-c", "/bin/true & sleep 30 & exec sleep 31"}, {}));
+    const auto shows = [&](const std::string& text) {
+        return child.Activity().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shows("(sleep) state S") && shows("(true) state Z"); },
+                          std::chrono::seconds(10), &child, std::chrono::milliseconds(10)))
+        << child.Activity();
+    const std::string activity = child.Activity();
+    EXPECT_NE(activity.find("thread "), std::string::npos) << activity;
+    EXPECT_NE(activity.find("child "), std::string::npos) << activity;
+    EXPECT_NE(activity.find(") state Z in "), std::string::npos) << activity;
+    child.Stop();
 }
 
 // The private display lets in only clients that present its cookie.
