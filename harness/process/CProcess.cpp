@@ -221,27 +221,34 @@ std::string CProcess::Activity() const
         return line;
     };
     // stat: "ID (NAME) STATE PARENT ..."; the name may hold blanks, the state follows its ")".
-    const auto described = [&](const fs::path& task) {
-        const std::string stat = firstLine(task / "stat");
-        const std::size_t end = stat.rfind(')');
-        const std::string state = end == std::string::npos ? "?" : stat.substr(end + 2, 1);
-        return stat.substr(0, end == std::string::npos ? 0 : end + 1) + " state " + state + " in " +
-               firstLine(task / "wchan") + "\n";
+    struct Stat {
+        std::string idAndName;
+        char state = '?';
+        pid_t parent = 0;
+    };
+    const auto statOf = [&](const fs::path& task) {
+        Stat stat;
+        const std::string line = firstLine(task / "stat");
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos) {
+            stat.idAndName = line.substr(0, end + 1);
+            std::istringstream(line.substr(end + 1)) >> stat.state >> stat.parent;
+        }
+        return stat;
+    };
+    const auto described = [&](const fs::path& task, const Stat& stat) {
+        return stat.idAndName + " state " + stat.state + " in " + firstLine(task / "wchan") + "\n";
     };
     std::string text;
     std::error_code failed;
     for (const auto& task : fs::directory_iterator(proc / "task", failed)) {
-        text += "thread " + described(task.path());
+        text += "thread " + described(task.path(), statOf(task.path()));
     }
     // The processes it started (a helper it waits for, or one that has ended, a zombie).
-    const std::string afterName = ") ";
     for (const auto& entry : fs::directory_iterator("/proc", failed)) {
-        const std::string stat = firstLine(entry.path() / "stat");
-        const std::size_t end = stat.rfind(afterName);
-        if (end != std::string::npos && end + afterName.size() + 2 < stat.size() &&
-            stat.compare(end + afterName.size() + 2, std::to_string(pid).size() + 1,
-                         std::to_string(pid) + " ") == 0) {
-            text += "child " + described(entry.path());
+        const Stat stat = statOf(entry.path());
+        if (stat.parent == pid) {
+            text += "child " + described(entry.path(), stat);
         }
     }
     std::ifstream maps(proc / "maps");
