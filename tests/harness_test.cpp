@@ -46,6 +46,25 @@ TEST(Program, ActivityTellsWhereAChildWaits)
     EXPECT_EQ(child.Activity(), "not running");
 }
 
+// ... and every process's stacks, each thread's, from the test's children down to theirs.
+TEST(Program, StacksTellWhereEachProcessWaits)
+{
+    CProcess child;
+    ASSERT_TRUE(child.Start({"sh", "-c", "sleep 30 & exec sleep 31"}, {}));
+    ASSERT_TRUE(WaitUntil([&] { return child.Activity().find("child ") != std::string::npos; },
+                          std::chrono::seconds(10), &child, std::chrono::milliseconds(10)))
+        << child.Activity();
+    const std::string stacks = StacksOfDescendants();
+    // The child (sleep 31, exec'd by sh) and its own child (sleep 30), each waiting in its sleep.
+    const std::string childLine = std::to_string(child.Pid()) + " (sleep):\n";
+    const std::size_t at = stacks.find(childLine);
+    ASSERT_NE(at, std::string::npos) << stacks;
+    EXPECT_NE(stacks.find("nanosleep", at), std::string::npos) << stacks;
+    EXPECT_NE(stacks.find(" (sleep):\n", at + childLine.size()), std::string::npos) << stacks;
+    EXPECT_EQ(stacks.find("(no stacks"), std::string::npos) << stacks;
+    child.Stop();
+}
+
 // ... and of the processes it started: a helper it waits for shows, and so does one that ended.
 TEST(Program, ActivityTellsOfTheProcessesItStarted)
 {
@@ -78,6 +97,24 @@ TEST(PrivateDisplay, RefusesClientsWithoutTheCookie)
         << "a client without the cookie was let in";
     EXPECT_TRUE(CXConnection::CanConnect(x.DisplayName(), x.AuthorityFile()))
         << "a client with the cookie was refused";
+}
+
+// A display killed as a crash kills it leaves nothing once its session stops: neither the server's
+// socket nor a lock, which a server that is killed cannot remove itself (Xvfb started with
+// -displayfd takes no lock; the Xwayland of mutter and KWin has one).
+TEST(PrivateDisplay, KilledServerLeavesNoLockOrSocket)
+{
+    std::string error;
+    auto session = StartDisplaySessionAs<CXSession>("none", error);
+    ASSERT_NE(session, nullptr) << error;
+    const std::string number = session->DisplayName().substr(1);
+    const std::string lock = "/tmp/.X" + number + "-lock";
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    ASSERT_TRUE(session->KillServer());
+    session->Stop();
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 // A window mapped the moment the session has started its window manager is mapped at once, as SDL

@@ -217,11 +217,13 @@ TEST(Headless, LongWaitForTheWindowSaysWhatItWaitsFor)
 // queued ahead of the close: the runner gives it 10 s, and 2,000 events taken one per 50 ms turn,
 // as the program once did, would take 100 s. The window manager is openbox, or the one named in
 // MANDELBROT_WINDOW_MANAGER (scripts/test runs one of its two full passes under GNOME's mutter,
-// which composites the screen itself, so no other compositing manager is started there). Where
-// the build has it, the program runs with a preloaded library that changes the floating-point
+// which composites the screen itself, so no other compositing manager is started there). The
+// program runs with a preloaded library (FULL_PASS_PRELOAD): one that changes the floating-point
 // environment before the program starts and again once SDL has its renderer (upward rounding, and
-// a 53-bit x87 precision that turns pixels (432, 80) and (432, 400) black): the program sets the
-// default environment itself, so the picture must come out exact all the same. The run is started
+// a 53-bit x87 precision that turns pixels (432, 80) and (432, 400) black), so that the picture
+// comes out exact only because the program sets the default environment itself; or, in a
+// sanitizer build, one that lets a row's last present through (the program's own code runs whole
+// under the sanitizers, in seconds rather than minutes). The run is started
 // as a user starts it from a terminal on a Wayland desktop (GNOME's compositor, nested in Xvfb
 // here), where WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and SDL_VIDEODRIVER=wayland point every
 // client at the desktop: it draws on its private display all the same, and no window appears on
@@ -243,9 +245,7 @@ TEST(Headless, FullPassSavesTheExactPicture)
     std::vector<std::string> command = {
         kRunner,         "--output", png.string(),       "--check-repaint",
         "--input-burst", "2000",     "--window-manager", windowManager};
-#ifdef FLOAT_DISTURBANCE_LIBRARY
-    command.insert(command.end(), {"--preload", FLOAT_DISTURBANCE_LIBRARY});
-#endif
+    command.insert(command.end(), {"--preload", FULL_PASS_PRELOAD});
     ASSERT_TRUE(runner.Start(command, options));
     // However long the pass takes on a busy machine, the runner must go on: it reports the rows
     // done every 5 s while they grow, then a line a repaint trial. And it ends: the pass takes 4-12

@@ -576,10 +576,13 @@ protected:
         if (session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "no window titled \"Mandelbrot\" within "
-                                             << GetParam().windowTimeout.count() << " s\n"
-                                             << WhatTheDisplayShowed(*session) << program.Activity()
-                                             << WhatTheyDid(program, *session);
+        return ::testing::AssertionFailure()
+               << "no window titled \"Mandelbrot\" within " << GetParam().windowTimeout.count()
+               << " s\n"
+               << WhatTheDisplayShowed(*session) << program.Activity()
+               << "the stacks of the processes started, before any "
+                  "ends:\n"
+               << StacksOfDescendants() << WhatTheyDid(program, *session);
     }
 
     // The desktop entry the window must match, in the root folder the program runs in.

@@ -249,7 +249,6 @@ TEST(Program, CloseBehindABurstOfInputEndsAtOnce)
     EXPECT_EQ(program.Output(), "");
 }
 
-#ifdef PRESENT_PER_ROW_LIBRARY
 // The X server going away while the program waits with the finished picture is a failure, as it
 // is mid-pass: the program's own line and status 1, not Xlib's. The pass is shown a row at a time
 // (a preloaded library lets only each row's last present through), so that the wait comes within
@@ -261,7 +260,7 @@ TEST(Program, LostXDisplayDuringTheWaitEndsWithItsLine)
     ASSERT_NE(session, nullptr) << error;
     CXSession& x = *session;
     CProcess program;
-    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, program, {{"LD_PRELOAD", PRESENT_PER_ROW_LIBRARY}}));
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, program, {{"LD_PRELOAD", PRESENT_PER_ROW_PRELOAD}}));
     // The last pixel shows its colour once the whole picture is presented.
     const CImage picture = ExpectedPicture();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
@@ -286,4 +285,3 @@ TEST(Program, LostXDisplayDuringTheWaitEndsWithItsLine)
                 line.compare(line.size() - 2, 2, ")\n") == 0 && line.find('\n') == line.size() - 1)
         << "stdout: " << line << "\nstderr: " << program.Errors();
 }
-#endif

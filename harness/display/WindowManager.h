@@ -45,9 +45,13 @@ struct WindowManager {
     // The keys of its close shortcut, as X names their keysyms, where it is closed by one.
     std::vector<std::string> closeKeys = {"Alt_L", "F4"};
     // Environment of its own ({size} filled in, as in the command line).
+    // (The "= {}" of this and the other lists keeps g++'s -Wmissing-field-initializers quiet on the
+    // table's entries that leave them out; clang-tidy 17 and later call it redundant.)
+    // NOLINTNEXTLINE(readability-redundant-member-init)
     std::vector<std::pair<std::string, std::string>> env = {};
     // Files it looks for in /run, where a daemon its users run makes them and this system may
     // have none: it then runs with a /run of its own that holds only these, empty (CommandLine).
+    // NOLINTNEXTLINE(readability-redundant-member-init)
     std::vector<std::string> runFiles = {};
     // Run from a copy of its executable where exec would refuse it: KWin 5's kwin_wayland (Debian
     // 12) carries a file capability, cap_sys_resource, that a container may not grant. KWin 6's,
@@ -57,6 +61,7 @@ struct WindowManager {
     FindBy findBy = FindBy::Title;
     // Files written into its home folder before it starts (wlroots compositors): the path within
     // it, and the contents.
+    // NOLINTNEXTLINE(readability-redundant-member-init)
     std::vector<std::pair<std::string, std::string>> files = {};
     // The Wayland socket's name where the compositor takes none on its command line ({socket} is
     // then not in it) and chooses this one itself in its private runtime folder.

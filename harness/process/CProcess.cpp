@@ -269,6 +269,72 @@ std::string CProcess::Activity() const
     return text + "\n";
 }
 
+std::string Stacks(pid_t pid)
+{
+    // gdb stops the process while it reads the stacks, and lets it go on when it detaches.
+    CProcess gdb;
+    CProcess::Options options;
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    options.env = {{"DEBUGINFOD_URLS", ""}};
+    if (!gdb.Start(
+            {"gdb", "-nx", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt"},
+            options)) {
+        return "(no stacks: gdb cannot be started)\n";
+    }
+    if (!gdb.Wait(std::chrono::seconds(60))) {
+        gdb.Stop();
+        return "(no stacks: gdb did not end within 60 s)\n" + gdb.Errors();
+    }
+    // Only the stacks: gdb's lines on the libraries it loads and the threads it finds are noise.
+    std::istringstream lines(gdb.Output());
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Thread ", 0) == 0 || line.rfind('#', 0) == 0) {
+            text += "  " + line + "\n";
+        }
+    }
+    return text.empty() ? "(no stacks: " + gdb.Errors().substr(0, 500) + ")\n" : text;
+}
+
+std::string StacksOfDescendants()
+{
+    namespace fs = std::filesystem;
+    // Each process with its parent, from /proc/ID/stat: "ID (NAME) STATE PARENT ...".
+    std::vector<std::pair<pid_t, pid_t>> parents;
+    std::vector<std::string> names;
+    std::error_code failed;
+    for (const auto& entry : fs::directory_iterator("/proc", failed)) {
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        const std::size_t open = line.find('(');
+        const std::size_t end = line.rfind(')');
+        if (open == std::string::npos || end == std::string::npos || end < open) {
+            continue;
+        }
+        char state = '?';
+        pid_t parent = 0;
+        std::istringstream(line.substr(end + 1)) >> state >> parent;
+        if (state != 'Z') {
+            parents.emplace_back(static_cast<pid_t>(std::stol(line)), parent);
+            names.push_back(line.substr(open + 1, end - open - 1));
+        }
+    }
+    std::vector<pid_t> ours = {getpid()};
+    std::string text;
+    for (std::size_t done = 0; done < ours.size(); ++done) {
+        for (std::size_t i = 0; i < parents.size(); ++i) {
+            if (parents[i].second == ours[done]) {
+                ours.push_back(parents[i].first);
+                text += std::to_string(parents[i].first) + " (" + names[i] + "):\n" +
+                        Stacks(parents[i].first);
+            }
+        }
+    }
+    return text;
+}
+
 const std::vector<std::string>& CallersSessionVariables()
 {
     static const std::vector<std::string> kVariables = {

@@ -71,6 +71,13 @@ private:
 // only through Options::env, from the private display it runs on.
 const std::vector<std::string>& CallersSessionVariables();
 
+// For a failure message: the user-space stack of each thread of process pid, as gdb in batch mode
+// prints it, or why there is none (no gdb, or it could not attach).
+std::string Stacks(pid_t pid);
+// For a failure message: the stacks of every process this one started and those they started (the
+// program and its helpers, a display's server, its compositor and theirs), each named with its id.
+std::string StacksOfDescendants();
+
 // Asks ready() every `every` until it holds (true), or until the timeout has passed or process,
 // if one is given, has exited (false).
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,

@@ -2,13 +2,19 @@
 #include "SessionFiles.h"
 
 #include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -143,5 +149,85 @@ void RemovePrivateFolder(std::string& folder)
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         folder.clear();
+        RemoveFilesOfEndedXServers();
+    }
+}
+
+namespace {
+
+// Whether an X server accepts connections on this socket (a path, or a name in the abstract
+// namespace where it starts with "@").
+bool Accepts(const std::string& name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    name.copy(address.sun_path, name.size());
+    if (name[0] == '@') {
+        address.sun_path[0] = '\0';
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+    const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
+                          (errno != ECONNREFUSED && errno != ENOENT);
+    close(fd);
+    return accepted;
+}
+
+// Whether the process has ended: there is none, or it waits to be reaped.
+bool Ended(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        return true;
+    }
+    char state = '?';
+    std::istringstream(line.substr(line.rfind(')') + 1)) >> state;
+    return state == 'Z';
+}
+
+} // namespace
+
+void RemoveFilesOfEndedXServers()
+{
+    namespace fs = std::filesystem;
+    // The display numbers with a socket or a lock of this user's.
+    std::set<std::string> numbers;
+    std::error_code failed;
+    for (const char* folder : {"/tmp", "/tmp/.X11-unix"}) {
+        for (const auto& entry : fs::directory_iterator(folder, failed)) {
+            const std::string name = entry.path().filename().string();
+            struct stat info {};
+            if (name.rfind(".X", 0) == 0 && name.size() > 7 &&
+                name.compare(name.size() - 5, 5, "-lock") == 0) {
+                numbers.insert(name.substr(2, name.size() - 7));
+            } else if (std::string(folder) != "/tmp" && name.rfind('X', 0) == 0 &&
+                       lstat(entry.path().c_str(), &info) == 0 && info.st_uid == getuid()) {
+                numbers.insert(name.substr(1));
+            }
+        }
+    }
+    for (const std::string& number : numbers) {
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string lock = "/tmp/.X" + number + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + number;
+        long pid = 0;
+        std::ifstream(lock) >> pid;
+        struct stat info {};
+        const bool ours = lstat(lock.c_str(), &info) != 0 || info.st_uid == getuid();
+        // Ended: its lock's process gone (or no lock), and no server answering on either socket.
+        if (ours && (pid <= 0 || Ended(pid)) && !Accepts(socket) && !Accepts("@" + socket)) {
+            std::error_code ignored;
+            fs::remove(socket, ignored);
+            fs::remove(lock, ignored);
+        }
     }
 }

@@ -20,7 +20,14 @@ bool MakePrivateFolder(const std::string& name, std::string& folder, std::string
 // session started and left running is ended first: a process whose home is the folder, wherever
 // it has moved (a daemon that left the session's process group, as Enlightenment's efreetd does,
 // would write its caches into the folder again once it is gone).
+// Then removes what X servers that have ended left (RemoveFilesOfEndedXServers).
 void RemovePrivateFolder(std::string& folder);
+// Removes the files of this user's X servers that have ended without removing them, as a display
+// killed mid-pass ends (a server killed cannot, and Xvfb's socket outlives it): the lock
+// /tmp/.XN-lock of a process that is gone, and the socket /tmp/.X11-unix/XN where no server answers
+// on it or on its abstract twin. A server of another run on that display answers, and is left
+// alone.
+void RemoveFilesOfEndedXServers();
 // HOME and the XDG base folders (config, cache, data, state) in a session's private folder: nothing
 // of the caller's settings reaches what the session runs, and nothing it writes is left in the
 // caller's home.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -61,8 +62,9 @@ void Usage(FILE* out)
                  "%s. Used by the tests:\n"
                  "--rows saves the picture's first N rows once they are drawn, and closes the\n"
                  "window then, in the middle of the pass;\n"
-                 "--preload loads LIBRARY into the program (LD_PRELOAD), as the full-pass test\n"
-                 "does with one that changes the floating-point environment;\n"
+                 "--preload loads LIBRARY into the program (LD_PRELOAD; a list, LIBRARY:LIBRARY,\n"
+                 "as LD_PRELOAD takes it), as the full-pass test does with one that changes the\n"
+                 "floating-point environment;\n"
                  "--input-burst sends N pointer and key events into the window just before\n"
                  "closing it, as a busy user would (the close must not wait behind them);\n"
                  "--check-repaint then minimizes and restores the window, covers and uncovers\n"
@@ -150,8 +152,12 @@ std::optional<int> TakeValue(const std::string& arg, const std::string& value,
     if (arg == "--program") {
         options.program = value;
     } else if (arg == "--preload") {
-        if (!std::filesystem::is_regular_file(value)) {
-            return BadArguments("--preload needs a library file, not '" + value + "'");
+        // A list as LD_PRELOAD takes it, LIBRARY:LIBRARY..., each a file.
+        std::istringstream libraries(value);
+        for (std::string library; std::getline(libraries, library, ':');) {
+            if (!std::filesystem::is_regular_file(library)) {
+                return BadArguments("--preload needs a library file, not '" + library + "'");
+            }
         }
         options.preload = value;
     } else if (arg == "--window-manager") {

@@ -71,11 +71,23 @@ chroot_mounted() {
     grep -q " $1/" /proc/mounts
 }
 
-# make_chroot DIR SUITE: a minimal Debian SUITE in DIR, made once with debootstrap. A Release file
-# past its Valid-Until date is still used.
+# What make_chroot writes into a chroot's configuration besides what debootstrap makes, each
+# "FILE TEXT": a Release file past its Valid-Until date still used; and dpkg unpacking without an
+# fsync after each file (force-unsafe-io), as the stages' hundreds of desktop packages are
+# unpacked: these systems are the checks' own, made again from nothing where one is lost.
+chroot_settings=(
+    "etc/apt/apt.conf.d/99no-valid-until Acquire::Check-Valid-Until \"false\";"
+    "etc/dpkg/dpkg.cfg.d/99unsafe-io force-unsafe-io"
+)
+
+# make_chroot DIR SUITE: a minimal Debian SUITE in DIR, made once with debootstrap, with the
+# settings of chroot_settings.
 make_chroot() {
     local dir="$1" suite="$2"
-    [ -f "$dir/.made" ] && return 0
+    if [ -f "$dir/.made" ]; then
+        write_chroot_settings "$dir" # (a chroot made before a setting was added gets it too)
+        return
+    fi
     ensure_packages debootstrap || return
     if chroot_mounted "$dir"; then
         echo "$dir is half made and has file systems mounted; unmount them first" >&2
@@ -90,10 +102,18 @@ make_chroot() {
         tail -n 20 "$dir.log" >&2
         return 1
     }
-    echo 'Acquire::Check-Valid-Until "false";' |
-        as_root tee "$dir/etc/apt/apt.conf.d/99no-valid-until" >/dev/null
+    write_chroot_settings "$dir"
     as_root touch "$dir/.made"
     echo "Debian $suite made in $((SECONDS - started)) s from $mirror ($dir)"
+}
+
+# write_chroot_settings DIR: the files of chroot_settings, in the chroot in DIR.
+write_chroot_settings() {
+    local setting
+    for setting in "${chroot_settings[@]}"; do
+        [ "$(cat "$1/${setting%% *}" 2>/dev/null)" = "${setting#* }" ] ||
+            echo "${setting#* }" | as_root tee "$1/${setting%% *}" >/dev/null
+    done
 }
 
 # mount_chroot_dir DIR: the system's file systems a chroot needs, mounted in DIR.

@@ -53,9 +53,10 @@ this_system_sdl="2.26"
 unchecked_systems=(
     "Ubuntu_26.04_LTS which_SDL_2_it_ships_is_not_known_here;_this_machine_reaches_Debian's_archive_only"
 )
-# Besides the build's and the display's packages: git for the build's time stamps, and MPFR, whose
-# arithmetic the tests check beside the native one.
-generation_packages=(libgtest-dev libmpfr-dev xauth git)
+# Besides the build's and the display's packages: git for the build's time stamps, MPFR, whose
+# arithmetic the tests check beside the native one, and gdb, whose stacks a test that waited in vain
+# shows.
+generation_packages=(libgtest-dev libmpfr-dev xauth git gdb)
 # The renames in force: those of the generation whose chroot this is.
 package_renames=""
 
