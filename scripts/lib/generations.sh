@@ -72,6 +72,26 @@ renamed_packages() {
     done
 }
 
+# this_generation: the generation whose suite this system is (a contributor's Debian 13, say), or
+# nothing; its desktops are that generation's, and so are the rows of the desktops check here.
+this_generation() {
+    local codename name
+    codename="$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")"
+    for name in "${generations[@]}"; do
+        if [ -n "$codename" ] && [ "${generation_suite[$name]}" = "$codename" ]; then
+            echo "$name"
+        fi
+    done
+}
+
+# desktops_stage: the stage whose rows the desktops check runs: this system's generation's, where
+# it is one, else the desktops stage's (Debian 12's desktops).
+desktops_stage() {
+    local name
+    name="$(this_generation)"
+    echo "${name:-desktops}"
+}
+
 # unaliased NAME: the generation an old name stands for (with a note on standard error), or NAME.
 unaliased() {
     local name="${generation_aliases[$1]:-}"
