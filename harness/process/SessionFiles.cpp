@@ -203,7 +203,7 @@ void RemoveFilesOfEndedXServers()
     for (const char* folder : {"/tmp", "/tmp/.X11-unix"}) {
         for (const auto& entry : fs::directory_iterator(folder, failed)) {
             const std::string name = entry.path().filename().string();
-            struct stat info {};
+            struct stat info = {};
             if (name.rfind(".X", 0) == 0 && name.size() > 7 &&
                 name.compare(name.size() - 5, 5, "-lock") == 0) {
                 numbers.insert(name.substr(2, name.size() - 7));
@@ -221,7 +221,7 @@ void RemoveFilesOfEndedXServers()
         const std::string socket = "/tmp/.X11-unix/X" + number;
         long pid = 0;
         std::ifstream(lock) >> pid;
-        struct stat info {};
+        struct stat info = {};
         const bool ours = lstat(lock.c_str(), &info) != 0 || info.st_uid == getuid();
         // Ended: its lock's process gone (or no lock), and no server answering on either socket.
         if (ours && (pid <= 0 || Ended(pid)) && !Accepts(socket) && !Accepts("@" + socket)) {
