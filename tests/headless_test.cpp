@@ -225,9 +225,9 @@ TEST(Headless, LongWaitForTheWindowSaysWhatItWaitsFor)
 // sanitizer build, one that lets a row's last present through (the program's own code runs whole
 // under the sanitizers, in seconds rather than minutes). The run is started
 // as a user starts it from a terminal on a Wayland desktop (GNOME's compositor, nested in Xvfb
-// here), where WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and SDL_VIDEODRIVER=wayland point every
-// client at the desktop: it draws on its private display all the same, and no window appears on
-// the desktop while it runs.
+// here, or the one named in MANDELBROT_STARTED_FROM), where WAYLAND_DISPLAY,
+// XDG_SESSION_TYPE=wayland and SDL_VIDEODRIVER=wayland point every client at the desktop: it draws
+// on its private display all the same, and no window appears on the desktop while it runs.
 TEST(Headless, FullPassSavesTheExactPicture)
 {
     const char* named = std::getenv("MANDELBROT_WINDOW_MANAGER");
@@ -238,7 +238,9 @@ TEST(Headless, FullPassSavesTheExactPicture)
     const auto dir = TempFolder();
     const auto png = dir / "picture.png";
     std::string error;
-    const auto desktop = StartDisplaySession("mutter-nested", error);
+    const char* from = std::getenv("MANDELBROT_STARTED_FROM");
+    const auto desktop =
+        StartDisplaySession(from != nullptr && *from != '\0' ? from : "mutter-nested", error);
     ASSERT_NE(desktop, nullptr) << error;
     CProcess runner;
     const CProcess::Options options = FromWaylandTerminal(*desktop);

@@ -10,8 +10,11 @@
 # the stage had before (was=, Debian's moving alias for the suite when the record was written),
 # still taken as an alias, with a note, until Debian 14's release makes it name another suite; and
 # format=yes where its stage checks the sources' format with the suite's clang-format too, as a
-# contributor on that system meets it; and the systems that have its SDL (systems=, blanks as _),
-# as README's table of systems names them.
+# contributor on that system meets it; the systems that have its SDL (systems=, blanks as _), as
+# README's table of systems names them; and where its GNOME cannot run the gcc stage's full pass
+# (mutter on X11, started from mutter nested in Xvfb), the X11 window manager that draws it and the
+# Wayland desktop it is started from (pass=WINDOW-MANAGER,DESKTOP), for a contributor on that
+# system.
 generation_records=(
     # Debian 11 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and Raspberry Pi OS
     # Legacy), the oldest SDL the program supports. D-Bus's daemon and its tools are one package.
@@ -22,13 +25,14 @@ generation_records=(
     "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable format=yes
         systems=Debian_13_and_Raspberry_Pi_OS"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
+    # Its mutter 50 has neither an X11 mode nor a nested one: KDE's are its pass's.
     "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk format=yes
-        systems=Debian_testing,_Fedora_42_and_later_and_Arch"
+        systems=Debian_testing,_Fedora_42_and_later_and_Arch pass=kwin_x11,kwin-nested"
 )
 generations=()
 declare -A generation_suite=() generation_sdl=() generation_own_packages=()
 declare -A generation_package_renames=() generation_aliases=() generation_formats=()
-declare -A generation_systems=()
+declare -A generation_systems=() generation_pass=()
 for record in "${generation_records[@]}"; do
     read -r -d "" name fields <<<"$record" || true
     generations+=("$name")
@@ -42,6 +46,7 @@ for record in "${generation_records[@]}"; do
         was=*) generation_aliases[$value]="$name" ;;
         format=*) generation_formats[$name]="$value" ;;
         systems=*) generation_systems[$name]="${value//_/ }" ;;
+        pass=*) generation_pass[$name]="${value//,/ }" ;;
         esac
     done
 done
@@ -82,6 +87,18 @@ this_generation() {
             echo "$name"
         fi
     done
+}
+
+# full_pass_desktops: the X11 window manager the gcc stage's full pass is drawn under, and the
+# Wayland desktop it is started from, on this system.
+full_pass_desktops() {
+    local name
+    name="$(this_generation)"
+    if [ -n "$name" ] && [ -n "${generation_pass[$name]:-}" ]; then
+        echo "${generation_pass[$name]}"
+    else
+        echo mutter mutter-nested
+    fi
 }
 
 # desktops_stage: the stage whose rows the desktops check runs: this system's generation's, where
