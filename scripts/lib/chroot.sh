@@ -80,8 +80,8 @@ chroot_settings=(
     "etc/dpkg/dpkg.cfg.d/99unsafe-io force-unsafe-io"
 )
 
-# make_chroot DIR SUITE: a minimal Debian SUITE in DIR, made once with debootstrap, with the
-# settings of chroot_settings.
+# make_chroot DIR SUITE: a minimal Debian SUITE in DIR, made once, a copy of the suite's bare system
+# (bare_system), with the settings of chroot_settings.
 make_chroot() {
     local dir="$1" suite="$2"
     if [ -f "$dir/.made" ]; then
@@ -93,18 +93,39 @@ make_chroot() {
         echo "$dir is half made and has file systems mounted; unmount them first" >&2
         return 1
     fi
-    local started=$SECONDS mirror
-    mirror="$(system_mirror)"
+    local started=$SECONDS bare
+    bare="$(bare_system "$suite")"
+    mkdir -p "$(dirname "$bare")"
+    with_lock "$bare.lock" "waiting for Debian $suite's bare system, which another stage is making" \
+        make_bare_system "$suite" || return
     as_root rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
-    as_root debootstrap --variant=minbase "$suite" "$dir" "$mirror" \
-        "/usr/share/debootstrap/scripts/$(debootstrap_script "$suite")" >"$dir.log" 2>&1 || {
-        tail -n 20 "$dir.log" >&2
-        return 1
-    }
+    as_root cp -a "$bare" "$dir" || return
     write_chroot_settings "$dir"
     as_root touch "$dir/.made"
-    echo "Debian $suite made in $((SECONDS - started)) s from $mirror ($dir)"
+    echo "Debian $suite made in $((SECONDS - started)) s from its bare system ($dir)"
+}
+
+# bare_system SUITE: where debootstrap's minimal Debian SUITE is kept, made once, and copied into
+# each chroot of that suite (a generation's, the package stage's minimal system to install in).
+bare_system() {
+    echo "$cache_root/mandelbrot-testing/bare-$1"
+}
+
+# make_bare_system SUITE: the bare system, once, with debootstrap from this system's mirror.
+make_bare_system() {
+    local suite="$1" bare mirror started=$SECONDS
+    bare="$(bare_system "$suite")"
+    [ -f "$bare/.made" ] && return 0
+    mirror="$(system_mirror)"
+    as_root rm -rf "$bare"
+    as_root debootstrap --variant=minbase "$suite" "$bare" "$mirror" \
+        "/usr/share/debootstrap/scripts/$(debootstrap_script "$suite")" >"$bare.log" 2>&1 || {
+        tail -n 20 "$bare.log" >&2
+        return 1
+    }
+    as_root touch "$bare/.made"
+    echo "Debian $suite bootstrapped in $((SECONDS - started)) s from $mirror ($bare)"
 }
 
 # write_chroot_settings DIR: the files of chroot_settings, in the chroot in DIR.
