@@ -21,7 +21,7 @@ configure_and_build_now() { # COMPILER DIR [cmake args...]
 # this system's clang-format formats them; fails naming each place that differs.
 check_source_format() {
     (cd "$root" && git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' |
-        xargs -0 clang-format --dry-run --Werror)
+        xargs -0 clang-format --dry-run --Werror) || return 1
     echo "formatting clean, as $(clang-format --version | sed 's/ *(.*//') formats it"
 }
 
