@@ -225,7 +225,7 @@ TEST(Program, FilesInRunAreThePartsOwn)
 }
 
 // A part of a display lives in the session's folder: its home, its configuration, cache, data and
-// state, and its runtime folder are all there, whatever the caller's are.
+// state, its runtime folder and its temporary files are all there, whatever the caller's are.
 TEST(PrivateDisplay, PartsHaveAHomeOfTheirOwn)
 {
     std::string error;
@@ -235,7 +235,7 @@ TEST(PrivateDisplay, PartsHaveAHomeOfTheirOwn)
     const std::string folder = x.Server().Folder();
     const auto env = x.ClientEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         const auto found = std::find_if(
             env.begin(), env.end(), [&](const auto& variable) { return variable.first == name; });
         ASSERT_NE(found, env.end()) << name << " is not the session's own";

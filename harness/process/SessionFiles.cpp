@@ -34,7 +34,8 @@ std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::stri
             {"XDG_CONFIG_HOME", folder + "/.config"},
             {"XDG_CACHE_HOME", folder + "/.cache"},
             {"XDG_DATA_HOME", folder + "/.local/share"},
-            {"XDG_STATE_HOME", folder + "/.local/state"}};
+            {"XDG_STATE_HOME", folder + "/.local/state"},
+            {"TMPDIR", folder}};
 }
 
 CProcess::Options PartOptions(const std::string& folder, const std::string& name,
@@ -149,7 +150,7 @@ void RemovePrivateFolder(std::string& folder)
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         folder.clear();
-        RemoveFilesOfEndedXServers();
+        RemoveFilesOfEndedServers();
     }
 }
 
@@ -194,12 +195,24 @@ bool Ended(long pid)
 
 } // namespace
 
-void RemoveFilesOfEndedXServers()
+void RemoveFilesOfEndedServers()
 {
     namespace fs = std::filesystem;
-    // The display numbers with a socket or a lock of this user's.
-    std::set<std::string> numbers;
     std::error_code failed;
+    // A session bus's socket, /tmp/dbus-XXXXXXXXXX, where its session.conf listens in /tmp (D-Bus
+    // 1.16): the bus of a display killed mid-pass ends without removing it.
+    for (const auto& entry : fs::directory_iterator("/tmp", failed)) {
+        struct stat info = {};
+        const std::string path = entry.path().string();
+        if (entry.path().filename().string().rfind("dbus-", 0) == 0 &&
+            lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid() &&
+            !Accepts(path)) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+    // The X display numbers with a socket or a lock of this user's.
+    std::set<std::string> numbers;
     for (const char* folder : {"/tmp", "/tmp/.X11-unix"}) {
         for (const auto& entry : fs::directory_iterator(folder, failed)) {
             const std::string name = entry.path().filename().string();

@@ -20,17 +20,18 @@ bool MakePrivateFolder(const std::string& name, std::string& folder, std::string
 // session started and left running is ended first: a process whose home is the folder, wherever
 // it has moved (a daemon that left the session's process group, as Enlightenment's efreetd does,
 // would write its caches into the folder again once it is gone).
-// Then removes what X servers that have ended left (RemoveFilesOfEndedXServers).
+// Then removes what servers that have ended left in /tmp (RemoveFilesOfEndedServers).
 void RemovePrivateFolder(std::string& folder);
-// Removes the files of this user's X servers that have ended without removing them, as a display
-// killed mid-pass ends (a server killed cannot, and Xvfb's socket outlives it): the lock
-// /tmp/.XN-lock of a process that is gone, and the socket /tmp/.X11-unix/XN where no server answers
-// on it or on its abstract twin. A server of another run on that display answers, and is left
-// alone.
-void RemoveFilesOfEndedXServers();
-// HOME and the XDG base folders (config, cache, data, state) in a session's private folder: nothing
-// of the caller's settings reaches what the session runs, and nothing it writes is left in the
-// caller's home.
+// Removes the files in /tmp of this user's servers that have ended without removing them, as a
+// display killed mid-pass ends (a server killed cannot, and Xvfb's socket outlives it): an X
+// server's lock /tmp/.XN-lock of a process that is gone, and its socket /tmp/.X11-unix/XN where no
+// server answers on it or on its abstract twin; a session bus's socket /tmp/dbus-* where no bus
+// answers. A server of another run that still answers is left alone.
+void RemoveFilesOfEndedServers();
+// HOME, the XDG base folders (config, cache, data, state) and TMPDIR in a session's private folder:
+// nothing of the caller's settings reaches what the session runs, and nothing it writes is left in
+// the caller's home or in /tmp (the files and folders a desktop's parts and the program's toolkit
+// make there, such as Enlightenment's efreetd logs and glycin's images, go with the folder).
 std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::string& folder);
 // What a part of a session (a server, a window manager, a compositor, a helper) starts with: the
 // session's home and runtime folder (XDG_RUNTIME_DIR, for its sockets), both folder, gvfs without
