@@ -62,6 +62,35 @@ ensure_packages() {
     with_apt_lock install_missing "${missing[@]}"
 }
 
+# refresh_package_lists: this system's package lists fetched anew, once a run (so that they hold
+# every architecture dpkg has been given since).
+package_lists_fresh=0
+refresh_package_lists() {
+    [ "$package_lists_fresh" -eq 0 ] || return 0
+    with_apt_lock as_root apt-get "${apt_wait[@]}" update -q </dev/null >/dev/null || return
+    package_lists_fresh=1
+}
+
+# unavailable_packages PKG...: those of the packages that are not installed and that this system's
+# archive does not have either (no install candidate), one a line; none where nothing is missing
+# or the system has no apt.
+unavailable_packages() {
+    command -v apt-cache >/dev/null 2>&1 || return 0
+    local wanted=() pkg had
+    for pkg in "$@"; do
+        package_installed "$pkg" || wanted+=("$pkg")
+    done
+    [ "${#wanted[@]}" -gt 0 ] || return 0
+    refresh_package_lists || return
+    # "NAME:" (or "NAME:ARCH:") heads a package's lines; an unknown name has none.
+    had="$(apt-cache policy "${wanted[@]}" 2>/dev/null | awk '
+        /^[^ ].*:$/ { name = substr($0, 1, length($0) - 1) }
+        /^  Candidate: / && $2 != "(none)" { print name }')"
+    for pkg in "${wanted[@]}"; do
+        grep -qxF -- "$pkg" <<<"$had" || echo "$pkg"
+    done
+}
+
 # install_missing PKG...: those of the packages that are still missing (another stage may have
 # installed them meanwhile), installed with apt-get.
 install_missing() {
