@@ -72,12 +72,14 @@ chroot_mounted() {
 }
 
 # What make_chroot writes into a chroot's configuration besides what debootstrap makes, each
-# "FILE TEXT": a Release file past its Valid-Until date still used; and dpkg unpacking without an
-# fsync after each file (force-unsafe-io), as the stages' hundreds of desktop packages are
-# unpacked: these systems are the checks' own, made again from nothing where one is lost.
+# "FILE TEXT": a Release file past its Valid-Until date still used; dpkg unpacking without an fsync
+# after each file (force-unsafe-io), as the stages' hundreds of desktop packages are unpacked: these
+# systems are the checks' own, made again from nothing where one is lost; and no downloaded package
+# kept once installed (a generation's would keep gigabytes).
 chroot_settings=(
     "etc/apt/apt.conf.d/99no-valid-until Acquire::Check-Valid-Until \"false\";"
     "etc/dpkg/dpkg.cfg.d/99unsafe-io force-unsafe-io"
+    "etc/apt/apt.conf.d/99no-kept-packages APT::Keep-Downloaded-Packages \"false\";"
 )
 
 # make_chroot DIR SUITE: a minimal Debian SUITE in DIR, made once, a copy of the suite's bare system

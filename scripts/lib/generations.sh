@@ -25,9 +25,11 @@ generation_records=(
     "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable format=yes
         systems=Debian_13_and_Raspberry_Pi_OS"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
-    # Its mutter 50 has neither an X11 mode nor a nested one: KDE's are its pass's.
+    # Its mutter 50 has neither an X11 mode nor a nested one: its pass is drawn under openbox (KWin
+    # keeps one desktop, so the repaint trials' desktop switch cannot be made), and started from
+    # KWin nested in Xvfb.
     "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk format=yes
-        systems=Debian_testing,_Fedora_42_and_later_and_Arch pass=kwin_x11,kwin-nested"
+        systems=Debian_testing,_Fedora_42_and_later_and_Arch pass=openbox,kwin-nested"
 )
 generations=()
 declare -A generation_suite=() generation_sdl=() generation_own_packages=()
@@ -81,6 +83,8 @@ renamed_packages() {
 # nothing; its desktops are that generation's, and so are the rows of the desktops check here.
 this_generation() {
     local codename name
+    # The docs describe this project's own system, Debian 12, wherever they are made.
+    [ "${describing_this_system:-0}" -eq 0 ] || return 0
     codename="$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")"
     for name in "${generations[@]}"; do
         if [ -n "$codename" ] && [ "${generation_suite[$name]}" = "$codename" ]; then
