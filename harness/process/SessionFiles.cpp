@@ -156,8 +156,7 @@ void RemovePrivateFolder(std::string& folder)
 
 namespace {
 
-// Whether an X server accepts connections on this socket (a path, or a name in the abstract
-// namespace where it starts with "@").
+// Whether a server accepts connections on the socket at this path.
 bool Accepts(const std::string& name)
 {
     sockaddr_un address{};
@@ -166,9 +165,6 @@ bool Accepts(const std::string& name)
         return false;
     }
     name.copy(address.sun_path, name.size());
-    if (name[0] == '@') {
-        address.sun_path[0] = '\0';
-    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
@@ -236,8 +232,10 @@ void RemoveFilesOfEndedServers()
         std::ifstream(lock) >> pid;
         struct stat info = {};
         const bool ours = lstat(lock.c_str(), &info) != 0 || info.st_uid == getuid();
-        // Ended: its lock's process gone (or no lock), and no server answering on either socket.
-        if (ours && (pid <= 0 || Ended(pid)) && !Accepts(socket) && !Accepts("@" + socket)) {
+        // Ended: its lock's process gone (or no lock), and no server answering on its socket. (Not
+        // its abstract twin, which a server of the same number in another chroot may hold: the
+        // network's namespace, where abstract sockets live, is the machine's.)
+        if (ours && (pid <= 0 || Ended(pid)) && !Accepts(socket)) {
             std::error_code ignored;
             fs::remove(socket, ignored);
             fs::remove(lock, ignored);

@@ -25,8 +25,8 @@ void RemovePrivateFolder(std::string& folder);
 // Removes the files in /tmp of this user's servers that have ended without removing them, as a
 // display killed mid-pass ends (a server killed cannot, and Xvfb's socket outlives it): an X
 // server's lock /tmp/.XN-lock of a process that is gone, and its socket /tmp/.X11-unix/XN where no
-// server answers on it or on its abstract twin; a session bus's socket /tmp/dbus-* where no bus
-// answers. A server of another run that still answers is left alone.
+// server answers on it; a session bus's socket /tmp/dbus-* where no bus answers. A server of
+// another run that still answers is left alone.
 void RemoveFilesOfEndedServers();
 // HOME, the XDG base folders (config, cache, data, state) and TMPDIR in a session's private folder:
 // nothing of the caller's settings reaches what the session runs, and nothing it writes is left in
