@@ -189,6 +189,13 @@ bool Ended(long pid)
     return state == 'Z';
 }
 
+// Whether this user may clean up after the owner of a file: its own, or, as root, any user's (the
+// parts a root session runs as nobody, such as sway and its Xwayland).
+bool MayRemove(uid_t owner)
+{
+    return owner == getuid() || getuid() == 0;
+}
+
 } // namespace
 
 void RemoveFilesOfEndedServers()
@@ -201,7 +208,7 @@ void RemoveFilesOfEndedServers()
         struct stat info = {};
         const std::string path = entry.path().string();
         if (entry.path().filename().string().rfind("dbus-", 0) == 0 &&
-            lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid() &&
+            lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && MayRemove(info.st_uid) &&
             !Accepts(path)) {
             std::error_code ignored;
             fs::remove(entry.path(), ignored);
@@ -217,7 +224,7 @@ void RemoveFilesOfEndedServers()
                 name.compare(name.size() - 5, 5, "-lock") == 0) {
                 numbers.insert(name.substr(2, name.size() - 7));
             } else if (std::string(folder) != "/tmp" && name.rfind('X', 0) == 0 &&
-                       lstat(entry.path().c_str(), &info) == 0 && info.st_uid == getuid()) {
+                       lstat(entry.path().c_str(), &info) == 0 && MayRemove(info.st_uid)) {
                 numbers.insert(name.substr(1));
             }
         }
@@ -231,7 +238,7 @@ void RemoveFilesOfEndedServers()
         long pid = 0;
         std::ifstream(lock) >> pid;
         struct stat info = {};
-        const bool ours = lstat(lock.c_str(), &info) != 0 || info.st_uid == getuid();
+        const bool ours = lstat(lock.c_str(), &info) != 0 || MayRemove(info.st_uid);
         // Ended: its lock's process gone (or no lock), and no server answering on its socket. (Not
         // its abstract twin, which a server of the same number in another chroot may hold: the
         // network's namespace, where abstract sockets live, is the machine's.)

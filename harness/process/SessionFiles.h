@@ -22,11 +22,12 @@ bool MakePrivateFolder(const std::string& name, std::string& folder, std::string
 // would write its caches into the folder again once it is gone).
 // Then removes what servers that have ended left in /tmp (RemoveFilesOfEndedServers).
 void RemovePrivateFolder(std::string& folder);
-// Removes the files in /tmp of this user's servers that have ended without removing them, as a
-// display killed mid-pass ends (a server killed cannot, and Xvfb's socket outlives it): an X
-// server's lock /tmp/.XN-lock of a process that is gone, and its socket /tmp/.X11-unix/XN where no
-// server answers on it; a session bus's socket /tmp/dbus-* where no bus answers. A server of
-// another run that still answers is left alone.
+// Removes the files in /tmp of this user's servers (as root, any user's: a root session runs sway
+// and its Xwayland as nobody) that have ended without removing them, as a display killed mid-pass
+// ends (a server killed cannot, and Xvfb's socket outlives it): an X server's lock /tmp/.XN-lock of
+// a process that is gone, and its socket /tmp/.X11-unix/XN where no server answers on it; a session
+// bus's socket /tmp/dbus-* where no bus answers. A server of another run that still answers is left
+// alone.
 void RemoveFilesOfEndedServers();
 // HOME, the XDG base folders (config, cache, data, state) and TMPDIR in a session's private folder:
 // nothing of the caller's settings reaches what the session runs, and nothing it writes is left in
