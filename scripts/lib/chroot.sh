@@ -109,7 +109,8 @@ make_chroot() {
 }
 
 # bare_system SUITE: where debootstrap's minimal Debian SUITE is kept, made once, and copied into
-# each chroot of that suite (a generation's, the package stage's minimal system to install in).
+# each chroot of that suite (a generation's, the package stage's own, its minimal systems to install
+# in).
 bare_system() {
     echo "$cache_root/mandelbrot-testing/bare-$1"
 }

@@ -7,12 +7,12 @@
 
 # The architectures of the .deb packages besides amd64 (Raspberry Pi OS's 32-bit users among them).
 package_cross_archs=(arm64 armhf)
-# The generation whose chroot builds the .deb packages, and the one whose chroot checks them a
-# second time beside this system (Debian 13's lintian, and AppStream 1.0, which fails on any
-# warning).
+# The generation whose suite builds the .deb packages, and the one whose suite checks them a second
+# time beside this system (Debian 13's lintian, and AppStream 1.0, which fails on any warning), each
+# in a chroot of the stage's own (package_chroot).
 package_build_generation=debian11
 package_check_generation=debian13
-# What the build generation's chroot needs besides the build's packages and the cross compilers
+# What the build chroot needs besides the build's packages and the cross compilers
 # (CPack finds the shared libraries a program needs with file).
 package_build_packages=(dpkg-dev file git diffoscope-minimal)
 # What checking the packages needs.
@@ -346,8 +346,22 @@ check_windows_zip() {
     return "$status"
 }
 
+# package_chroot NAME: the package stage's chroot of generation NAME's suite, apart from the
+# generation's own, so that neither stage waits for the other to end.
+package_chroot() {
+    echo "$cache_root/mandelbrot-testing/package-${generation_suite[$1]}"
+}
+
+# with_package_chroot NAME [with_chroot's options] -- COMMAND...: COMMAND with the package stage's
+# chroot of generation NAME's suite ready (with_chroot).
+with_package_chroot() {
+    local name="$1"
+    shift
+    with_chroot "$(package_chroot "$name")" "${generation_suite[$name]}" "$@"
+}
+
 # run_package: the packages built, checked, installed and removed; the .deb builds and the second
-# check in generations' chroots.
+# check in chroots of the build and check generations' suites.
 run_package() {
     local out="$root/build-package" version stage_started=$SECONDS
     version="$(project_version)"
@@ -361,8 +375,9 @@ run_package() {
     mkdir -p "$out/package-files"
     local status=0
 
-    echo "-- the .deb packages, built and built again in the $package_build_generation chroot"
-    with_generation_chroot "$package_build_generation" --source -- build_debs_in_chroot "$out" ||
+    echo "-- the .deb packages, built and built again on Debian" \
+        "${generation_suite[$package_build_generation]}"
+    with_package_chroot "$package_build_generation" --source -- build_debs_in_chroot "$out" ||
         return
 
     echo "-- the Windows zip, built here and built again elsewhere"
@@ -374,8 +389,8 @@ run_package() {
 
     echo "-- lintian and AppStream here"
     check_packages "$out"
-    echo "-- lintian and AppStream in the $package_check_generation chroot"
-    with_generation_chroot "$package_check_generation" --source -- check_debs_in_chroot "$out" ||
+    echo "-- lintian and AppStream on Debian ${generation_suite[$package_check_generation]}"
+    with_package_chroot "$package_check_generation" --source -- check_debs_in_chroot "$out" ||
         return
 
     echo "-- desktop entry and manual page"
