@@ -150,6 +150,57 @@ TEST(PrivateDisplay, WindowMappedAtOnceAfterTheWindowManagerStartsIsMapped)
     }
 }
 
+// A border drawn on the window itself, as dwm and xmonad draw theirs (1 pixel) and bspwm its own
+// (2): the window's area read is what lies inside it, at the window's own size, its corners the
+// window's own pixels.
+TEST(PrivateDisplay, WindowReadInsideItsBorder)
+{
+    std::string error;
+    const auto session = StartDisplaySessionAs<CXSession>("none", error);
+    ASSERT_NE(session, nullptr) << error;
+    CXSession& x = *session;
+    CXConnection client;
+    ASSERT_TRUE(client.Open(x.DisplayName(), x.AuthorityFile(), error)) << error;
+    Display* d = client.Get();
+    const unsigned long red = 0xFF0000;
+    const unsigned long green = 0x00FF00;
+    const unsigned long blue = 0x0000FF;
+    for (const unsigned border : {1U, 2U, 5U}) {
+        SCOPED_TRACE("a border of " + std::to_string(border));
+        const int width = 64;
+        const int height = 48;
+        const Window window =
+            XCreateSimpleWindow(d, client.Root(), 100, 50, width, height, border, red, blue);
+        XStoreName(d, window, "Bordered");
+        XSelectInput(d, window, ExposureMask);
+        XMapWindow(d, window);
+        XSync(d, False);
+        GC gc = XCreateGC(d, window, 0, nullptr);
+        XSetForeground(d, gc, green);
+        const auto drawn = [&] {
+            XFillRectangle(d, window, gc, 0, 0, 1, 1);
+            XFillRectangle(d, window, gc, width - 1, height - 1, 1, 1);
+            XSync(d, False);
+            return true;
+        };
+        ASSERT_TRUE(x.WaitForWindow("Bordered", std::chrono::seconds(10), nullptr)) << x.Logs();
+        CImage shot;
+        ASSERT_TRUE(
+            WaitUntil([&] { return drawn() && x.ReadPixels(shot) && shot.At(0, 0) == green; },
+                      std::chrono::seconds(10), nullptr, std::chrono::milliseconds(50)))
+            << "the window's corner read as 0x" << std::hex
+            << (shot.rgb.empty() ? 0 : shot.At(0, 0));
+        EXPECT_EQ(shot.width, width);
+        EXPECT_EQ(shot.height, height);
+        EXPECT_EQ(shot.At(width - 1, height - 1), green);
+        EXPECT_EQ(shot.At(1, 0), blue);
+        EXPECT_EQ(shot.At(0, height - 1), blue);
+        XFreeGC(d, gc);
+        XDestroyWindow(d, window);
+        XSync(d, False);
+    }
+}
+
 // What the caller's own desktop session has in the environment never reaches a child: a child gets
 // a display, a session or a home only from what it is given.
 TEST(Program, ChildSeesNoneOfTheCallersDesktop)

@@ -11,6 +11,7 @@
 // (harness/display/WindowManager.cpp) and its row below.
 #include "CHand.h"
 #include "CProcess.h"
+#include "CXSession.h"
 #include "ExpectedPicture.h"
 #include "SeenOnScreen.h"
 #include "SessionFiles.h"
@@ -34,6 +35,7 @@
 #include <ostream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -237,15 +239,21 @@ Platform Emulated(const char* name, const char* qemu, std::size_t drawn,
 }
 
 // The X11 desktops, each a row of every stage that runs this system's or a generation's desktops:
-// the row's name (after the stage's prefix), its window manager, and whether it is a whole desktop
-// with its panel or task bar. Each of GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's and MATE's
-// window managers composites, so the pixels read back are what the compositor shows; the desktops
-// with their panels run as their users run them.
-enum class Panel { None, Beside };
+// the row's name (after the stage's prefix), its window manager, and what the row stands for. Each
+// of GNOME's, KDE's, Cinnamon's (Linux Mint), Xfce's and MATE's window managers composites, so the
+// pixels read back are what the compositor shows; the desktops with their panels run as their
+// users run them.
+enum class Kind {
+    Bare,  // a window manager that treats SDL's window its own way: the SDL releases run under it
+    Panel, // a whole desktop, with its panel or task bar beside the window manager
+    // a window manager that treats SDL's window as another bare one does (a tiling one that
+    // floats the window at its own size, as i3 does), which the SDL releases leave out too
+    LikeAnother,
+};
 struct X11Desktop {
     const char* name;
     const char* windowManager;
-    Panel panel = Panel::None;
+    Kind kind = Kind::Bare;
 };
 const X11Desktop kX11Desktops[] = {
     {"Openbox", "openbox"},
@@ -254,22 +262,27 @@ const X11Desktop kX11Desktops[] = {
     {"CinnamonX11", "muffin"},
     {"XfceX11", "xfwm4"},
     {"MateX11", "marco"},
-    {"IceWmX11", "icewm", Panel::Beside},
-    {"XfcePanelX11", "xfwm4-panel", Panel::Beside},
-    {"MatePanelX11", "marco-panel", Panel::Beside},
-    {"LxdeX11", "lxde", Panel::Beside},
+    {"IceWmX11", "icewm", Kind::Panel},
+    {"XfcePanelX11", "xfwm4-panel", Kind::Panel},
+    {"MatePanelX11", "marco-panel", Kind::Panel},
+    {"LxdeX11", "lxde", Kind::Panel},
     {"FluxboxX11", "fluxbox"},
     {"PicomOpenboxX11", "picom-openbox"},
     {"PicomI3X11", "picom-i3"},
-    {"LxqtX11", "lxqt", Panel::Beside},
-    {"BudgieX11", "budgie", Panel::Beside},
-    {"UkuiX11", "ukui", Panel::Beside},
+    {"LxqtX11", "lxqt", Kind::Panel},
+    {"BudgieX11", "budgie", Kind::Panel},
+    {"UkuiX11", "ukui", Kind::Panel},
     {"CompizX11", "compiz"},
-    {"EnlightenmentX11", "enlightenment", Panel::Beside},
+    {"AwesomeX11", "awesome", Kind::LikeAnother},
+    {"DwmX11", "dwm", Kind::LikeAnother},
+    {"XmonadX11", "xmonad"},
+    {"BspwmX11", "bspwm", Kind::LikeAnother},
+    {"HerbstluftwmX11", "herbstluftwm", Kind::LikeAnother},
+    {"EnlightenmentX11", "enlightenment", Kind::Panel},
 };
 
 // Appends a stage's rows of the X11 desktops, named with its prefix, less those it leaves out (and
-// the desktops with panels, where it takes the bare window managers only).
+// all but the bare window managers, where it takes those only).
 enum class Desktops { All, BareOnly };
 void AddX11Desktops(std::vector<Platform>& rows, const std::string& prefix,
                     Platform (*row)(const std::string& name, const char* windowManager),
@@ -277,7 +290,7 @@ void AddX11Desktops(std::vector<Platform>& rows, const std::string& prefix,
 {
     for (const X11Desktop& desktop : kX11Desktops) {
         if (std::find(except.begin(), except.end(), desktop.name) == except.end() &&
-            (which == Desktops::All || desktop.panel == Panel::None)) {
+            (which == Desktops::All || desktop.kind == Kind::Bare)) {
             rows.push_back(row(prefix + desktop.name, desktop.windowManager));
         }
     }
@@ -322,7 +335,8 @@ std::vector<Platform> AllPlatforms()
                      Desktop("KdeWaylandNative", "kwin-nested"),
                  });
     // The SDL releases, each built here from its source, on this system's desktops: the X11 ones
-    // bare (the panels' rows are about the desktops, not SDL), Wayland's without Xwayland.
+    // bare (the panels' rows are about the desktops, not SDL, and those like another's tell no
+    // more), Wayland's without Xwayland.
     AddX11Desktops(rows, "Release", SdlRelease, {}, Desktops::BareOnly);
     Append(rows, {
                      SdlRelease("ReleaseGnomeWaylandNative", "mutter-nested"),
@@ -434,15 +448,48 @@ std::string DesktopEntryValue(const std::string& path, const std::string& key)
     return "";
 }
 
-// The picture as a platform's screen shows it, and its black.
+// The picture as a platform's screen shows it, and its black. Where the window manager gives the
+// window another size than the picture's, SDL scales the picture to it: each pixel of the window
+// shows the picture's pixel under its centre.
 struct ShownPicture {
     CImage picture;
     std::uint32_t black = 0;
+    // The pixels of the window, in reading order, that show the picture's first count pixels
+    // (count itself where the window is the picture's size).
+    [[nodiscard]] std::size_t Showing(std::size_t count) const
+    {
+        std::size_t shown = 0;
+        while (shown < picture.rgb.size() && source[shown] < count) {
+            ++shown;
+        }
+        return shown;
+    }
+    std::vector<std::size_t> source; // the picture's pixel each pixel of the window shows
 };
+
+// The picture's column or row (of size) under the centre of the window's one at (of scaled).
+int SourceOf(int at, int scaled, int size)
+{
+    return static_cast<int>((2LL * at + 1) * size / (2LL * scaled));
+}
 
 ShownPicture PictureAsShown(const Platform& platform)
 {
-    ShownPicture shown{ExpectedPicture(), 0};
+    const CImage full = ExpectedPicture();
+    const WindowManager* entry = FindWindowManager(platform.windowManager);
+    ShownPicture shown;
+    shown.picture.width = entry != nullptr ? entry->windowWidth : full.width;
+    shown.picture.height = entry != nullptr ? entry->windowHeight : full.height;
+    for (int row = 0; row < shown.picture.height; ++row) {
+        for (int col = 0; col < shown.picture.width; ++col) {
+            const auto at =
+                static_cast<std::size_t>(SourceOf(row, shown.picture.height, full.height)) *
+                    static_cast<std::size_t>(full.width) +
+                static_cast<std::size_t>(SourceOf(col, shown.picture.width, full.width));
+            shown.source.push_back(at);
+            shown.picture.rgb.push_back(full.rgb[at]);
+        }
+    }
     if (platform.shownAs != nullptr) {
         for (auto& rgb : shown.picture.rgb) {
             rgb = platform.shownAs(rgb);
@@ -472,21 +519,27 @@ ShownPicture PictureAsShown(const Platform& platform)
     auto sized = started;
     DrawnPart seen;
     CImage frame;
+    // The window's pixel that shows the picture's `last`, and the window's size.
+    const std::size_t at = shown.Showing(last + 1) - 1;
+    const int width = shown.picture.width;
+    const int height = shown.picture.height;
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
     const auto saw = [&](const char* what) {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         const auto active =
             std::chrono::duration_cast<std::chrono::seconds>(progressed - started).count();
         return ::testing::AssertionFailure()
-               << what << " after " << seconds << " s: " << seen.drawn << " of " << last + 1
+               << what << " after " << seconds << " s: " << seen.drawn << " of " << at + 1
                << " pixels drawn, the last of them at " << active << " s, " << seen.wrong
                << " of them wrong; the window " << frame.width << " x " << frame.height << "\n"
                << (frame.rgb.empty() ? "" : WhatWasSeen(session, frame, shown.picture, shown.black))
                << WhatTheyDid(program, session);
     };
     std::uint32_t rgb = 0;
-    while (!session.ReadPixel(static_cast<int>(last % 640), static_cast<int>(last / 640), rgb) ||
-           rgb != shown.picture.rgb[last]) {
+    while (!session.ReadPixel(static_cast<int>(at % static_cast<std::size_t>(width)),
+                              static_cast<int>(at / static_cast<std::size_t>(width)), rgb) ||
+           rgb != shown.picture.rgb[at]) {
         if (!program.Running()) {
             return saw("the program ended");
         }
@@ -494,11 +547,11 @@ ShownPicture PictureAsShown(const Platform& platform)
         if (now - looked >= kLookEvery) {
             looked = now;
             const bool read = session.ReadPixels(frame);
-            if (!read || (frame.width == 640 && frame.height == 480)) {
+            if (!read || (frame.width == width && frame.height == height)) {
                 sized = now;
             }
             if (now - sized >= stall) {
-                return saw("the window is not 640 x 480");
+                return saw(("the window is not " + size).c_str());
             }
             // Progress is more of the picture drawn: a window that only changes (flickers, is
             // replaced, shows something else) does not count.
@@ -627,10 +680,10 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     int width = 0;
     int height = 0;
     ASSERT_TRUE(session->WindowSize(width, height));
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
     const WindowManager* entry = FindWindowManager(platform.windowManager);
     ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(width, entry->windowWidth);
+    EXPECT_EQ(height, entry->windowHeight);
     if (ChecksWindowClass(platform)) {
         // A dock or task bar finds the entry by the window's class: the entry's StartupWMClass,
         // and its file name (Wayland's rule).
@@ -649,7 +702,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
     const auto repainted = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const auto showsIt = [&] {
         const DrawnPart part = CompareDrawnPart(shot, picture, black);
-        return part.drawn >= platform.drawn && part.wrong == 0U;
+        return part.drawn >= shown.Showing(platform.drawn) && part.wrong == 0U;
     };
     while (session->ReadPixels(shot) && !showsIt() &&
            std::chrono::steady_clock::now() < repainted) {
@@ -677,7 +730,7 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
 
     // One presented frame: the pixels up to the last one drawn match the picture, the rest black.
     const DrawnPart part = CompareDrawnPart(shot, picture, black);
-    EXPECT_GE(part.drawn, platform.drawn);
+    EXPECT_GE(part.drawn, shown.Showing(platform.drawn));
     EXPECT_TRUE(part.wrong == 0U) << WhatWasSeen(*session, shot, picture, black);
     std::printf("read back %zu pixels from the %s program's window, %zu of them different from "
                 "the expected picture\n",
@@ -756,6 +809,57 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     const DrawnPart part = CompareDrawnPart(shot, picture);
     EXPECT_GE(part.drawn, 11U * 640U);
     EXPECT_TRUE(part.wrong == 0U) << WhatWasSeen(*session, shot, picture);
+}
+
+// The compositor reloads its configuration while the program draws, and once it has drawn the
+// whole picture (a row presented at a time, through present_per_row): the drawn part stays exact,
+// the pass goes on (or the finished picture is whole), and a close still ends the program with 0.
+using ConfigurationReload = OtherPlatform;
+
+TEST_P(ConfigurationReload, KeepsThePictureAndTheClose)
+{
+    for (const bool afterThePass : {false, true}) {
+        SCOPED_TRACE(afterThePass ? "after the pass" : "while it draws");
+        if (afterThePass) {
+            std::string error;
+            session = StartDisplaySession(GetParam().windowManager, error);
+            ASSERT_NE(session, nullptr) << error;
+        }
+        CProcess program;
+        ASSERT_TRUE(
+            Launch(program,
+                   afterThePass
+                       ? std::vector<std::pair<std::string, std::string>>{{"LD_PRELOAD",
+                                                                           PRESENT_PER_ROW_PRELOAD}}
+                       : std::vector<std::pair<std::string, std::string>>{}));
+        ASSERT_TRUE(WindowAppears(program));
+        const ShownPicture shown = PictureAsShown(GetParam());
+        const std::size_t whole = shown.picture.rgb.size();
+        ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, afterThePass ? whole - 1 : 639))
+            << "before the reload";
+        std::string error;
+        ASSERT_TRUE(session->ReloadConfiguration(error)) << error;
+        const std::size_t drawn = afterThePass ? whole : std::size_t{11} * 640;
+        ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, drawn - 1))
+            << "after the reload";
+        CImage shot;
+        const auto exact = [&] {
+            return session->ReadPixels(shot) &&
+                   CompareDrawnPart(shot, shown.picture, shown.black).drawn >= drawn &&
+                   CompareDrawnPart(shot, shown.picture, shown.black).wrong == 0U;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!exact() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(exact()) << WhatWasSeen(*session, shot, shown.picture, shown.black)
+                             << WhatTheyDid(program, *session);
+        session->RequestClose();
+        const auto status = program.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(program.Output(), "");
+    }
 }
 
 // The first output switched off and on under an SDL with a fault there (OutputRemovalFault): where
@@ -947,6 +1051,160 @@ TEST_P(StartedFromThisDesktop, TheHeadlessRunDrawsOnItsPrivateDisplayOnly)
     RemovePrivateFolder(folder);
 }
 
+namespace {
+
+// The desktop's own life under the program, as its users live it, each change a line: a window
+// manager that crashes and another started in its place, one that replaces itself (GNOME's
+// "restart the shell", `kwin_x11 --replace`), one that replaces another, and a compositing manager
+// started and stopped again. The desktops stage makes each while the program draws, and once it
+// has drawn the whole picture.
+enum class Change {
+    Crashed,           // the window manager killed, as a crash ends it, then the next one started
+    Replaced,          // the next one started beside it, taking the display over (its --replace)
+    CompositorStarted, // xcompmgr started beside it, and stopped again
+};
+// mutter 43 and xfwm4 4.18 on Xvfb, taking the window on as they start, now and then leave its
+// part of the screen as it was (the old frame, the picture where it lay) until the window draws
+// again: after the pass the program draws only on an expose, and none comes. Those changes are made
+// while the program draws only.
+enum class After { ThePassToo, NotThePass };
+struct DesktopChange {
+    const char* name;
+    const char* before; // the entry the program starts under
+    const char* after;  // the entry that follows it (the same for a compositor)
+    Change change;
+    After afterThePass = After::ThePassToo;
+};
+const DesktopChange kDesktopChanges[] = {
+    {"OpenboxCrashedMutterStarted", "openbox", "mutter", Change::Crashed, After::NotThePass},
+    {"MutterReplaced", "mutter", "mutter", Change::Replaced, After::NotThePass},
+    {"KWinReplaced", "kwin_x11", "kwin_x11", Change::Replaced},
+    {"Xfwm4Replaced", "xfwm4", "xfwm4", Change::Replaced, After::NotThePass},
+    {"Xfwm4CrashedRestarted", "xfwm4", "xfwm4", Change::Crashed},
+    {"OpenboxReplacedByKWin", "openbox", "kwin_x11", Change::Replaced},
+    {"MarcoReplacedByMutter", "marco", "mutter", Change::Replaced},
+    {"OpenboxCompositorStarted", "openbox", "openbox", Change::CompositorStarted},
+};
+enum class When { WhileItDraws, AfterThePass };
+
+// The changes the stage named in MANDELBROT_PLATFORM_STAGE makes: the desktops stage's (or every
+// stage's, where none is named).
+std::vector<DesktopChange> ChangesOfStage()
+{
+    const char* stage = std::getenv("MANDELBROT_PLATFORM_STAGE");
+    if (stage != nullptr && *stage != '\0' && std::string(stage) != "desktops") {
+        return {};
+    }
+    return {std::begin(kDesktopChanges), std::end(kDesktopChanges)};
+}
+
+// Each change of the stage, while the program draws and, where it is made then, after the pass.
+using LifeParam = std::tuple<DesktopChange, When>;
+std::vector<LifeParam> LifeOfStage()
+{
+    std::vector<LifeParam> params;
+    for (const DesktopChange& change : ChangesOfStage()) {
+        params.emplace_back(change, When::WhileItDraws);
+        if (change.afterThePass == After::ThePassToo) {
+            params.emplace_back(change, When::AfterThePass);
+        }
+    }
+    return params;
+}
+class DesktopLife : public ::testing::TestWithParam<LifeParam> {};
+
+// Test names and failure messages show the change by its name.
+void PrintTo(const DesktopChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+void PrintTo(When when, std::ostream* out)
+{
+    *out << (when == When::WhileItDraws ? "while it draws" : "after the pass");
+}
+
+} // namespace
+
+// After the change the drawn part is exact and the pass goes on (or, after the pass, the whole
+// picture is), and the close of the window manager that runs then ends the program with 0.
+TEST_P(DesktopLife, KeepsThePictureAndTheNewClose)
+{
+    const auto& [change, when] = GetParam();
+    const char* exe = std::getenv("MANDELBROT_DESKTOP_EXE");
+    if (exe == nullptr || *exe == '\0') {
+        GTEST_SKIP() << "MANDELBROT_DESKTOP_EXE is not set (scripts/test sets it)";
+    }
+    const WindowManager* after = FindWindowManager(change.after);
+    ASSERT_NE(after, nullptr);
+    std::string error;
+    const auto session = StartDisplaySessionAs<CXSession>(change.before, error);
+    ASSERT_NE(session, nullptr) << error;
+    CProcess program;
+    CProcess::Options options;
+    options.env = session->ClientEnvironment();
+    if (when == When::AfterThePass) {
+        // A row presented at a time: the whole picture in seconds, not minutes.
+        options.env.emplace_back("LD_PRELOAD", PRESENT_PER_ROW_PRELOAD);
+    }
+    options.out = CProcess::Stream::Capture;
+    options.err = CProcess::Stream::Capture;
+    ASSERT_TRUE(program.Start({exe}, options));
+    ASSERT_TRUE(session->WaitForWindow("Mandelbrot", kWindowAppearsWithin, &program))
+        << WhatTheyDid(program, *session);
+    const Platform row = Desktop(change.name, change.before);
+    const ShownPicture shown = PictureAsShown(row);
+    const std::size_t whole = shown.picture.rgb.size();
+    const std::size_t before = when == When::WhileItDraws ? 640 : whole;
+    ASSERT_TRUE(DrawnUpTo(*session, program, row, shown, before - 1)) << "before the change";
+
+    switch (change.change) {
+    case Change::Crashed:
+    case Change::Replaced:
+        ASSERT_TRUE(session->ChangeWindowManager(*after, change.change == Change::Crashed, error))
+            << error << "\n"
+            << WhatTheyDid(program, *session);
+        break;
+    case Change::CompositorStarted:
+        ASSERT_TRUE(session->StartCompositor(error)) << error;
+        break;
+    }
+    // The drawn part exact once the desktop has shown the window again (within 10 s), the pass
+    // going on past it where it was drawing.
+    const std::size_t drawn = when == When::WhileItDraws ? std::size_t{11} * 640 : whole;
+    ASSERT_TRUE(DrawnUpTo(*session, program, row, shown, drawn - 1)) << "after the change";
+    CImage shot;
+    const auto exact = [&] {
+        const DrawnPart part = CompareDrawnPart(shot, shown.picture, shown.black);
+        return session->ReadPixels(shot) && part.drawn >= drawn && part.wrong == 0U;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!exact() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(exact()) << WhatWasSeen(*session, shot, shown.picture, shown.black)
+                         << WhatTheyDid(program, *session);
+    if (change.change == Change::CompositorStarted) {
+        session->StopCompositor();
+    }
+
+    session->RequestClose();
+    const auto status = program.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
+                                    << WhatTheyDid(program, *session);
+    EXPECT_EQ(*status, 0) << WhatTheyDid(program, *session);
+    EXPECT_EQ(program.Output(), "");
+}
+
+// A stage without changes (any but desktops) has no DesktopLife tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DesktopLife);
+INSTANTIATE_TEST_SUITE_P(Changes, DesktopLife, ::testing::ValuesIn(LifeOfStage()),
+                         [](const ::testing::TestParamInfo<LifeParam>& param) {
+                             return std::string(std::get<0>(param.param).name) +
+                                    (std::get<1>(param.param) == When::WhileItDraws
+                                         ? "WhileItDraws"
+                                         : "AfterThePass");
+                         });
+
 // Every row's stage is one that CTest runs (tests/CMakeLists.txt), and every such stage has rows:
 // a row of a stage nothing runs would never be checked.
 TEST(PlatformRows, BelongToTheStagesCTestRuns)
@@ -1039,6 +1297,18 @@ INSTANTIATE_TEST_SUITE_P(Platforms, OutputRemoval,
                          ::testing::ValuesIn(RowsOfStage(MeetsOutputRemovalFault)),
                          [](const auto& platform) { return platform.param.name; });
 
+// The row whose compositor reloads its configuration under the program: sway, on Debian 12.
+bool ReloadsItsConfiguration(const Platform& platform)
+{
+    return platform.name == "Wayland";
+}
+
+// A stage without such a row has no ConfigurationReload tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConfigurationReload);
+INSTANTIATE_TEST_SUITE_P(Platforms, ConfigurationReload,
+                         ::testing::ValuesIn(RowsOfStage(ReloadsItsConfiguration)),
+                         [](const auto& platform) { return platform.param.name; });
+
 // A stage without such a row has no DisplayChanges tests.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DisplayChanges);
 INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges, ::testing::ValuesIn(RowsOfStage(OutputsChange)),
@@ -1102,16 +1372,20 @@ bool PrintRows()
                                     : !row.rootVariable.empty() ? "from its package"
                                                                 : "native";
         std::string also;
-        const auto add = [&also](bool checked, const char* what) {
+        const auto add = [&also](bool checked, const std::string& what) {
             if (checked) {
-                also += (also.empty() ? "" : ", ") + std::string(what);
+                also += (also.empty() ? "" : ", ") + what;
             }
         };
+        add(entry->windowWidth != 640 || entry->windowHeight != 480,
+            "the window given " + std::to_string(entry->windowWidth) + " x " +
+                std::to_string(entry->windowHeight) + ", the picture scaled to it");
         add(ChecksWindowClass(row), "the class");
         add(DisplayCanBeKilled(row), "killed mid-pass");
         add(OutputsChange(row), "outputs changed");
         add(UnderAHandRow(row), "under a hand");
         add(StartsTheHeadlessRun(row), "the headless run started from it");
+        add(ReloadsItsConfiguration(row), "its configuration reloaded");
         const std::string display =
             entry->display == &kX11Display
                 ? std::string(entry->display->name) + " (" + entry->server->name + ")"
@@ -1141,13 +1415,39 @@ void PrintDisplayKinds()
     }
 }
 
+// The changes of the desktop's own life as a line each of the docs' Markdown table (scripts/docs
+// puts it into docs/platforms.md).
+void PrintDesktopChanges()
+{
+    std::printf("| change | under | then | made | closed by |\n|---|---|---|---|---|\n");
+    for (const DesktopChange& change : kDesktopChanges) {
+        const WindowManager* after = FindWindowManager(change.after);
+        const std::string then =
+            change.change == Change::Crashed
+                ? std::string("killed, then ") + change.after + " started"
+            : change.change == Change::Replaced
+                ? std::string("replaced by ") + change.after + " (its --replace)"
+                : std::string("xcompmgr started beside it, then "
+                              "stopped");
+        std::printf("| %s | %s | %s | %s | %s |\n", change.name, change.before, then.c_str(),
+                    change.afterThePass == After::ThePassToo ? "while it draws, and after the pass"
+                                                             : "while it draws",
+                    after != nullptr ? CloseText(after->close, after).c_str() : "?");
+    }
+}
+
 // The stages of scripts/test install the packages of the window managers their rows run under,
 // as `platform_test --window-managers STAGE` names them, one a line; the rows say it only here.
-// `platform_test --rows` prints the rows for the docs, `--display-kinds` the kinds of display.
+// `platform_test --rows` prints the rows for the docs, `--display-kinds` the kinds of display,
+// `--desktop-changes` the changes of the desktop's own life.
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--rows") {
         return PrintRows() ? 0 : 2;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--desktop-changes") {
+        PrintDesktopChanges();
+        return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--display-kinds") {
         PrintDisplayKinds();

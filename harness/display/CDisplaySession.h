@@ -87,6 +87,13 @@ public:
         error = "this display cannot change its outputs";
         return false;
     }
+    // Has the compositor reload its configuration while its clients stay, as a user who has
+    // edited it does (sway's `swaymsg reload`); false (and why) where the session cannot.
+    virtual bool ReloadConfiguration(std::string& error)
+    {
+        error = "this display cannot reload its configuration";
+        return false;
+    }
     // How many outputs the compositor has removed (taken away from its clients) during the
     // changes of outputs so far; -1 where the session cannot tell.
     virtual int OutputsRemoved() { return -1; }

@@ -34,6 +34,11 @@ struct Entry : WindowManager {
         composites = false;
         return *this;
     }
+    Entry& DoesNotAnnounceItself()
+    {
+        announcesItself = false;
+        return *this;
+    }
     Entry& FramesXWindowsItself()
     {
         framesXWindows = false;
@@ -79,6 +84,12 @@ struct Entry : WindowManager {
     Entry& ScaledBy(int scale)
     {
         outputScale = scale;
+        return *this;
+    }
+    Entry& GivesTheWindow(int width, int height)
+    {
+        windowWidth = width;
+        windowHeight = height;
         return *this;
     }
     Entry& ChangesOutputs()
@@ -199,6 +210,40 @@ const std::vector<WindowManager>& WindowManagers()
         // A tiling window manager; it floats a window of fixed size, as the program's is. With no
         // configuration it starts no bar, a window it would frame too.
         Entry("i3", {"i3", "-c", "/dev/null"}, {"i3-wm"}).NoSessionBus().DoesNotComposite(),
+        // The other tiling window managers, each as its users run it, with the configuration its
+        // package brings (awesome's and herbstluftwm's in /etc/xdg, xmonad's built in). A window
+        // of fixed size floats at its own size under each but xmonad, which tiles it: it is
+        // given 638 x 478, its border of 1 pixel taken from the size it asks for. dwm, xmonad and
+        // bspwm draw their borders on the window itself, in no frame; dwm and xmonad take no close
+        // request, and a user closes the window with their binding, Alt+Shift+C.
+        Entry("awesome", {"awesome"}, {"awesome"}).NoSessionBus().DoesNotComposite(),
+        Entry("dwm", {"dwm"}, {"dwm"})
+            .NoSessionBus()
+            .DoesNotAnnounceItself()
+            .DoesNotComposite()
+            .FramesXWindowsItself()
+            .ClosedByShortcut({"Alt_L", "Shift_L", "c"}),
+        Entry("xmonad", {"xmonad"}, {"xmonad"})
+            .NoSessionBus()
+            .DoesNotAnnounceItself()
+            .DoesNotComposite()
+            .FramesXWindowsItself()
+            .ClosedByShortcut({"Alt_L", "Shift_L", "c"})
+            .GivesTheWindow(638, 478),
+        // bspwm with its hotkey daemon, sxhkd, which its users run for its bindings, and their
+        // configurations as bspwm's guide has a new user copy them from its examples. bspwm runs
+        // its configuration, a script, once it has announced itself; the script tells when done.
+        Entry("bspwm",
+              {"sh", "-c",
+               "mkdir -p ~/.config/bspwm ~/.config/sxhkd && "
+               "cp /usr/share/doc/bspwm/examples/sxhkdrc ~/.config/sxhkd/ && "
+               "cp /usr/share/doc/bspwm/examples/bspwmrc ~/.config/bspwm/ && "
+               "echo 'touch {ready}' >> ~/.config/bspwm/bspwmrc || exit 125; sxhkd & exec bspwm"},
+              {"bspwm", "sxhkd"})
+            .NoSessionBus()
+            .DoesNotComposite()
+            .FramesXWindowsItself(),
+        Entry("herbstluftwm", {"herbstluftwm"}, {"herbstluftwm"}).NoSessionBus().DoesNotComposite(),
         // IceWM as its users run it, with its task bar, a window it frames too, a little after it
         // has announced itself.
         Entry("icewm", {"icewm"}, {"icewm"}).NoSessionBus().DoesNotComposite(),

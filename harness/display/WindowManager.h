@@ -37,9 +37,14 @@ struct WindowManager {
     const XServerRecipe* server = &kXvfb;      // the X server of an X11 entry's display
     bool sessionBus = true; // runs in a D-Bus session of its own, as its desktop has it
     bool composites = true; // is a compositing manager itself
+    // Announces itself once it runs (_NET_SUPPORTING_WM_CHECK); xmonad's own configuration does not
+    // (EWMH comes with its contributed modules), nor does Debian 11's dwm 6.2: each is taken to run
+    // once it takes the root window's map requests.
+    bool announcesItself = true;
     // Puts each X window into an X frame of its own, as X11 window managers and mutter's and KWin's
-    // Xwayland do; a wlroots compositor draws an Xwayland window's frame itself, and compiz leaves
-    // the window where it is, its decorator's frame drawn around it.
+    // Xwayland do; a wlroots compositor draws an Xwayland window's frame itself, compiz leaves the
+    // window where it is, its decorator's frame drawn around it, and dwm, xmonad and bspwm draw a
+    // border on the window itself.
     bool framesXWindows = true;
     CloseBy close = CloseBy::Request;
     // The keys of its close shortcut, as X names their keysyms, where it is closed by one.
@@ -72,6 +77,10 @@ struct WindowManager {
     // Draws the pointer's cursor into the output the harness reads (wlroots' headless backend,
     // mutter nested in Xvfb), so that the pixels read show where a hand is.
     bool showsPointer = false;
+    // The size it gives the program's window, where not the 640 x 480 the program asks for; SDL
+    // then scales the picture to the window.
+    int windowWidth = 640;
+    int windowHeight = 480;
     // sway: the output's scale. Its logical size stays 1024 x 768, so the program's 640 x 480
     // window covers 640 x 480 x scale^2 device pixels.
     int outputScale = 1;

@@ -320,6 +320,16 @@ std::string CWlrootsSession::Logs()
     return "--- compositor.log:\n" + TailOfFile(runtimeDir + "/compositor.log") + "\n";
 }
 
+bool CWlrootsSession::ReloadConfiguration(std::string& error)
+{
+    std::string printed;
+    if (!AsksSway() || !Tool({"swaymsg", "reload"}, printed)) {
+        error = AsksSway() ? "swaymsg reload failed: " + printed : "only sway reloads here";
+        return false;
+    }
+    return true;
+}
+
 bool CWlrootsSession::ChangeOutputs(std::string& error, FirstOutput first)
 {
     if (!AsksSway() || scale != 1) {

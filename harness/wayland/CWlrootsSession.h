@@ -54,6 +54,8 @@ public:
     std::string Logs() override;
     // Through sway's IPC, on an output at scale 1.
     bool ChangeOutputs(std::string& error, FirstOutput first) override;
+    // Through sway's IPC.
+    bool ReloadConfiguration(std::string& error) override;
     // The wl_output globals sway removed during the changes, as a client of its own sees them.
     int OutputsRemoved() override { return outputs != nullptr ? outputs->Removed() : -1; }
     // A virtual pointer device of the compositor's seat, over the window, on an output at scale 1.

@@ -75,7 +75,7 @@ bool CXServer::Start(const XServerRecipe& serverRecipe, std::string& error)
 void CXServer::Stop()
 {
     compositingManager.Stop();
-    windowManager.Stop();
+    windowManager->Stop();
     server.Stop();
     host.reset();
     RemovePrivateFolder(folder);
@@ -99,10 +99,33 @@ bool CXServer::StartWindowManager(const WindowManager& entry, const std::functio
     const auto started = [&] {
         return ready() && (!tellsReady || std::filesystem::exists(readyFile));
     };
+    const std::string log =
+        ++windowManagersStarted == 1
+            ? std::string(entry.name)
+            : entry.name + std::string("-") + std::to_string(windowManagersStarted);
     return CommandLine(entry, {{"display", displayName}, {"ready", readyFile}}, folder, argv,
                        error) &&
-           StartClient(entry.name, argv, entry.sessionBus, Environment(entry), windowManager,
-                       started, std::chrono::seconds(60), error);
+           StartClient(log, argv, entry.sessionBus, Environment(entry), *windowManager, started,
+                       std::chrono::seconds(60), error);
+}
+
+bool CXServer::ChangeWindowManager(const WindowManager& next, bool killFirst,
+                                   const std::function<bool()>& ready, std::string& error)
+{
+    std::unique_ptr<CProcess> before = std::move(windowManager);
+    windowManager = std::make_unique<CProcess>();
+    if (killFirst) {
+        before->Kill();
+    }
+    const std::string readyFile = folder + "/" + next.name + ".ready";
+    std::filesystem::remove(readyFile);
+    const auto taken = [&] { return ready() && !before->Running(); };
+    if (!StartWindowManager(next, taken, error)) {
+        error += "; the window manager before it " +
+                 std::string(before->Running() ? "still runs" : "has ended");
+        return false;
+    }
+    return true;
 }
 
 bool CXServer::StartCompositingManager(const std::function<bool()>& ready, std::string& error)
@@ -170,7 +193,7 @@ std::string CXServer::ClientsState()
         return "ended with status " + std::to_string(process.Status().value_or(-1));
     };
     return std::string(recipe != nullptr ? recipe->name : "the X server") + ": " + state(server) +
-           "; window manager: " + state(windowManager) + "\n" +
+           "; window manager: " + state(*windowManager) + "\n" +
            (host != nullptr ? "its host, " + host->ClientsState() : "");
 }
 

@@ -32,6 +32,12 @@ public:
     // has taken the display on.
     bool StartWindowManager(const WindowManager& entry, const std::function<bool()>& ready,
                             std::string& error);
+    // Starts the window manager of next in place of the one that runs: after that one has been
+    // killed, as a crash ends it (killFirst), or beside it, next taking the display over (as
+    // --replace does: the one before then ends by itself). Waits (up to a minute) until ready()
+    // says next has taken the display on and the one before has ended.
+    bool ChangeWindowManager(const WindowManager& next, bool killFirst,
+                             const std::function<bool()>& ready, std::string& error);
     // Starts the compositing manager xcompmgr, and waits until ready() says it runs; or stops it.
     bool StartCompositingManager(const std::function<bool()>& ready, std::string& error);
     void StopCompositingManager();
@@ -72,7 +78,8 @@ private:
     const XServerRecipe* recipe = nullptr;
     std::unique_ptr<CXServer> host;
     CProcess server;
-    CProcess windowManager;
+    std::unique_ptr<CProcess> windowManager = std::make_unique<CProcess>();
+    int windowManagersStarted = 0; // each logs to a file of its own
     CProcess compositingManager;
     std::string displayName;
     std::string folder;

@@ -17,12 +17,30 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
     // Up once the window manager runs, and where its desktop composites the screen, the
     // compositing manager too (picom beside openbox starts a moment after it).
     const auto hasWindowManager = [this, &windowManager] {
-        return x.windowManager.Runs() &&
+        return x.windowManager.Runs(windowManager.announcesItself) &&
                (!windowManager.composites || x.windowManager.Composites());
     };
     return server.Start(*windowManager.server, error) &&
            x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
            server.StartWindowManager(windowManager, hasWindowManager, error);
+}
+
+bool CXSession::ChangeWindowManager(const WindowManager& next, bool killFirst, std::string& error)
+{
+    if (next.display != &kX11Display || manager == nullptr || next.server != manager->server) {
+        error = std::string(next.name) + " is not an X11 window manager of this X server";
+        return false;
+    }
+    const auto hasWindowManager = [this, &next] {
+        return (x.windowManager.Runs(next.announcesItself) || x.windowManager.HoldsSelection()) &&
+               (!next.composites || x.windowManager.Composites());
+    };
+    if (!server.ChangeWindowManager(next, killFirst, hasWindowManager, error)) {
+        return false;
+    }
+    manager = &next;
+    framesXWindows = next.framesXWindows;
+    return true;
 }
 
 void CXSession::RequestClose()

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] const std::string& DisplayName() const { return server.DisplayName(); }
     // The private authority file holding the cookie, the value for XAUTHORITY.
     [[nodiscard]] const std::string& AuthorityFile() const { return server.AuthorityFile(); }
+    // The window manager of next (an X11 entry on the same X server) in place of the one that
+    // runs: after it has been killed (killFirst), or taking over from it (CXServer); the close
+    // and the windows managed are next's from then on.
+    bool ChangeWindowManager(const WindowManager& next, bool killFirst, std::string& error);
     // Starts the compositing manager xcompmgr, or stops it again.
     bool StartCompositor(std::string& error);
     void StopCompositor() { server.StopCompositingManager(); }

@@ -8,10 +8,29 @@
 #include <sstream>
 #include <string>
 
-bool CXWindowManager::Runs()
+bool CXWindowManager::Runs(bool announces)
 {
     long window = 0;
-    return Property32(x.Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, window);
+    long itself = 0;
+    if (announces) {
+        // The check window names itself too while its window manager runs; one that has ended
+        // (killed) leaves the root's property behind, naming a window gone with it.
+        return Property32(x.Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, window) &&
+               Property32(static_cast<XWindowId>(window), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW,
+                          itself) &&
+               itself == window;
+    }
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x.Get(), x.Root(), &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+bool CXWindowManager::HoldsSelection()
+{
+    Display* d = x.Get();
+    const Atom selection =
+        XInternAtom(d, ("WM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    return XGetSelectionOwner(d, selection) != None;
 }
 
 bool CXWindowManager::Composites()

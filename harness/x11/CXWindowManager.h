@@ -15,8 +15,15 @@ class CXWindowManager {
 public:
     explicit CXWindowManager(CXConnection& connection) : x(connection) {}
 
-    // Whether a window manager runs (it has set _NET_SUPPORTING_WM_CHECK on the root window).
-    bool Runs();
+    // Whether a window manager runs: it has set _NET_SUPPORTING_WM_CHECK on the root window (to a
+    // window that names itself so, as EWMH has it), or,
+    // for one that does not announce itself so (announces false), it takes the root window's map
+    // requests (some client has selected SubstructureRedirect there, as only one can).
+    bool Runs(bool announces = true);
+    // Whether a window manager holds the screen's manager selection, WM_S<screen> (ICCCM), as one
+    // that can be replaced does: the one that replaced it, once the one before has ended. (The one
+    // before may delete the root's _NET_SUPPORTING_WM_CHECK as it ends, mutter's after the other.)
+    bool HoldsSelection();
     // Whether a compositing manager runs (it owns the selection _NET_WM_CM_S<screen>).
     bool Composites();
     // Top-level windows of the process owner (by their _NET_WM_PID) that the window manager put
