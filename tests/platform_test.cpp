@@ -8,7 +8,7 @@
 // class must match the desktop entry. Each platform's program comes from the environment
 // variable its row names, which the stages of scripts/test set; without it that platform's tests
 // are skipped. A new desktop is an entry of the window manager table
-// (harness/display/WindowManager.cpp) and its row below.
+// (harness/display/X11Desktops.cpp or WaylandCompositors.cpp) and its row below.
 #include "CHand.h"
 #include "CProcess.h"
 #include "CXSession.h"
@@ -814,11 +814,18 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
 // The compositor reloads its configuration while the program draws, and once it has drawn the
 // whole picture (a row presented at a time, through present_per_row): the drawn part stays exact,
 // the pass goes on (or the finished picture is whole), and a close still ends the program with 0.
+// A window found where the output turned black can be found only before it draws: the whole
+// picture is drawn first only where the session finds the window by its title (sway).
 using ConfigurationReload = OtherPlatform;
 
 TEST_P(ConfigurationReload, KeepsThePictureAndTheClose)
 {
+    const WindowManager* entry = FindWindowManager(GetParam().windowManager);
+    ASSERT_NE(entry, nullptr);
     for (const bool afterThePass : {false, true}) {
+        if (afterThePass && entry->findBy != FindBy::Title) {
+            break;
+        }
         SCOPED_TRACE(afterThePass ? "after the pass" : "while it draws");
         if (afterThePass) {
             std::string error;
@@ -1297,10 +1304,11 @@ INSTANTIATE_TEST_SUITE_P(Platforms, OutputRemoval,
                          ::testing::ValuesIn(RowsOfStage(MeetsOutputRemovalFault)),
                          [](const auto& platform) { return platform.param.name; });
 
-// The row whose compositor reloads its configuration under the program: sway, on Debian 12.
+// The rows whose compositor reloads its configuration under the program: sway on Debian 12, and
+// labwc on Debian 13 (Raspberry Pi OS's desktop).
 bool ReloadsItsConfiguration(const Platform& platform)
 {
-    return platform.name == "Wayland";
+    return platform.name == "Wayland" || platform.name == "Debian13Labwc";
 }
 
 // A stage without such a row has no ConfigurationReload tests.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-// The session of the named window manager (an entry of WindowManager.cpp's table), started; or
+// The session of the named window manager (an entry of the table, WindowManagers()), started; or
 // nullptr, with the reason in error.
 std::unique_ptr<CDisplaySession> StartDisplaySession(const std::string& windowManager,
                                                      std::string& error);

@@ -1,7 +1,8 @@
 // The window managers and compositors the program is run under, as one table of data: how each is
 // started, what it needs installed, and what a test may expect of it. A new desktop is one entry
-// in kWindowManagers (WindowManager.cpp) and, for the platform test, its row (an X11 desktop: one
-// line of kX11Desktops in tests/platform_test.cpp, a row of every stage of desktops).
+// of its family (X11Desktops.cpp or WaylandCompositors.cpp, which WindowManagers() joins) and, for
+// the platform test, its row (an X11 desktop: one line of kX11Desktops in tests/platform_test.cpp,
+// a row of every stage of desktops).
 #pragma once
 
 #include "DisplayKind.h"
@@ -74,6 +75,9 @@ struct WindowManager {
     // Changes its outputs under the program when asked (CDisplaySession::ChangeOutputs): sway at
     // output scale 1, through its IPC.
     bool changesOutputs = false;
+    // Reads its configuration again on SIGHUP, as labwc does (what its --reconfigure sends), with
+    // its clients staying; sway is asked to through its IPC instead.
+    bool reloadsOnHangup = false;
     // Draws the pointer's cursor into the output the harness reads (wlroots' headless backend,
     // mutter nested in Xvfb), so that the pixels read show where a hand is.
     bool showsPointer = false;

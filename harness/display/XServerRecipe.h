@@ -1,6 +1,6 @@
 // How an X server of the harness's is started: its command line, its packages, and the server it
 // shows its screen in, where it is nested in one. The X session of an entry serves whichever its
-// entry names; the recipes are data beside the window manager table (WindowManager.cpp).
+// entry names; the recipes are data beside the window manager table (XServerRecipes.cpp).
 #pragma once
 
 #include <string>

@@ -3,8 +3,10 @@
 #include "CVirtualPointer.h"
 #include "SessionFiles.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -82,6 +84,7 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
     }
     scale = windowManager.outputScale;
     findBy = windowManager.findBy;
+    reloadsOnHangup = windowManager.reloadsOnHangup;
     close = windowManager.close;
     const std::string config = runtimeDir + "/config";
     std::vector<std::pair<std::string, std::string>> files = windowManager.files;
@@ -322,9 +325,17 @@ std::string CWlrootsSession::Logs()
 
 bool CWlrootsSession::ReloadConfiguration(std::string& error)
 {
+    if (reloadsOnHangup) {
+        if (kill(compositor.Pid(), SIGHUP) != 0) {
+            error = std::string("cannot signal the compositor: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
     std::string printed;
     if (!AsksSway() || !Tool({"swaymsg", "reload"}, printed)) {
-        error = AsksSway() ? "swaymsg reload failed: " + printed : "only sway reloads here";
+        error = AsksSway() ? "swaymsg reload failed: " + printed
+                           : "this compositor is not asked to reload here";
         return false;
     }
     return true;

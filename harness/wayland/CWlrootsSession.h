@@ -54,7 +54,7 @@ public:
     std::string Logs() override;
     // Through sway's IPC, on an output at scale 1.
     bool ChangeOutputs(std::string& error, FirstOutput first) override;
-    // Through sway's IPC.
+    // Through sway's IPC, or with the SIGHUP that labwc's --reconfigure sends.
     bool ReloadConfiguration(std::string& error) override;
     // The wl_output globals sway removed during the changes, as a client of its own sees them.
     int OutputsRemoved() override { return outputs != nullptr ? outputs->Removed() : -1; }
@@ -84,6 +84,7 @@ private:
     std::string ipcSocket;
     std::string followedTitle;
     int scale = 1;
+    bool reloadsOnHangup = false;  // the entry's
     FindBy findBy = FindBy::Title; // through sway's IPC, or by the output's pixels
     CloseBy close = CloseBy::Request;
     pid_t followedPid = 0; // the program whose window is followed, where WaitForWindow is told
