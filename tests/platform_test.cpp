@@ -846,7 +846,15 @@ TEST_P(ConfigurationReload, KeepsThePictureAndTheClose)
             << "before the reload";
         std::string error;
         ASSERT_TRUE(session->ReloadConfiguration(error)) << error;
-        const std::size_t drawn = afterThePass ? whole : std::size_t{11} * 640;
+        // While it draws: the row after the one it draws once the compositor has reloaded.
+        std::size_t drawn = whole;
+        if (!afterThePass) {
+            CImage now;
+            const std::size_t reached =
+                session->ReadPixels(now) ? CompareDrawnPart(now, shown.picture, shown.black).drawn
+                                         : 0;
+            drawn = std::min(whole, (reached / 640 + 2) * 640);
+        }
         ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, drawn - 1))
             << "after the reload";
         CImage shot;
@@ -1176,8 +1184,14 @@ TEST_P(DesktopLife, KeepsThePictureAndTheNewClose)
         break;
     }
     // The drawn part exact once the desktop has shown the window again (within 10 s), the pass
-    // going on past it where it was drawing.
-    const std::size_t drawn = when == When::WhileItDraws ? std::size_t{11} * 640 : whole;
+    // going on where it was drawing: the row after the one it draws once the change is made.
+    std::size_t drawn = whole;
+    if (when == When::WhileItDraws) {
+        CImage now;
+        const std::size_t reached =
+            session->ReadPixels(now) ? CompareDrawnPart(now, shown.picture, shown.black).drawn : 0;
+        drawn = std::min(whole, (reached / 640 + 2) * 640);
+    }
     ASSERT_TRUE(DrawnUpTo(*session, program, row, shown, drawn - 1)) << "after the change";
     CImage shot;
     const auto exact = [&] {

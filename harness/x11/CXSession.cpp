@@ -40,6 +40,14 @@ bool CXSession::ChangeWindowManager(const WindowManager& next, bool killFirst, s
     }
     manager = &next;
     framesXWindows = next.framesXWindows;
+    // Its close reaches the followed window once it has taken the window on: put it into a frame
+    // of its own, where it frames windows (the one before left the window a child of the root).
+    if (next.framesXWindows && x.windows.Current() != 0 &&
+        !WaitUntil([this] { return x.windows.InAFrame(); }, std::chrono::seconds(30), nullptr,
+                   std::chrono::milliseconds(20))) {
+        error = std::string(next.name) + " did not take the window on within 30 s";
+        return false;
+    }
     return true;
 }
 

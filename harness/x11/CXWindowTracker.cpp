@@ -297,6 +297,14 @@ bool CXWindowTracker::Origin(XWindowId window, int& left, int& top)
            XTranslateCoordinates(x.Get(), window, x.Root(), 0, 0, &left, &top, &child) != 0;
 }
 
+bool CXWindowTracker::InAFrame()
+{
+    const XWindowId window = Current();
+    XWindowId parent = 0;
+    Children(window, &parent);
+    return window != 0 && parent != 0 && parent != x.Root();
+}
+
 bool CXWindowTracker::SizeOf(XWindowId window, int& width, int& height)
 {
     XWindowAttributes attributes;

@@ -42,6 +42,9 @@ public:
     bool IsShown(XWindowId window);
     // Where window's client area starts on the screen.
     bool Origin(XWindowId window, int& left, int& top);
+    // Whether the followed window is shown inside a window manager's frame (not a child of the
+    // root, where a window manager that has ended leaves it).
+    bool InAFrame();
 
 private:
     // The viewable window with the title below top (top itself left out), or 0. A frame that
