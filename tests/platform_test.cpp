@@ -1246,6 +1246,19 @@ TEST(PlatformRows, BelongToTheStagesCTestRuns)
     }
 }
 
+// Every X server an entry runs on, and each one that server is shown in, is in the list of recipes
+// that the docs' table of X servers is made from.
+TEST(PlatformRows, RunOnListedXServers)
+{
+    const auto& recipes = XServerRecipes();
+    for (const WindowManager& entry : WindowManagers()) {
+        for (const XServerRecipe* server = entry.server; server != nullptr; server = server->host) {
+            EXPECT_NE(std::find(recipes.begin(), recipes.end(), server), recipes.end())
+                << entry.name << " runs on " << server->name << ", which XServerRecipes() lacks";
+        }
+    }
+}
+
 // The platforms whose display the test ends under the program: every native one (emulated, the
 // first row takes minutes, and Wine's own X client is not the program).
 bool DisplayCanBeKilled(const Platform& platform)
@@ -1437,6 +1450,22 @@ void PrintDisplayKinds()
     }
 }
 
+// The X servers' recipes as a line each of the docs' Markdown table (scripts/docs puts it into
+// CONTRIBUTING.md): the server, the packages it takes, and the server it is shown in.
+void PrintXServers()
+{
+    std::printf("| X server | its program | packages | shown in |\n|---|---|---|---|\n");
+    for (const XServerRecipe* recipe : XServerRecipes()) {
+        std::string packages;
+        for (const auto& package : recipe->packages) {
+            packages += (packages.empty() ? "" : ", ") + package;
+        }
+        std::printf("| %s | `%s` | %s | %s |\n", recipe->name, recipe->command.front().c_str(),
+                    packages.c_str(),
+                    recipe->host != nullptr ? recipe->host->name : "nothing (its own screen)");
+    }
+}
+
 // The changes of the desktop's own life as a line each of the docs' Markdown table (scripts/docs
 // puts it into docs/platforms.md).
 void PrintDesktopChanges()
@@ -1461,11 +1490,15 @@ void PrintDesktopChanges()
 // The stages of scripts/test install the packages of the window managers their rows run under,
 // as `platform_test --window-managers STAGE` names them, one a line; the rows say it only here.
 // `platform_test --rows` prints the rows for the docs, `--display-kinds` the kinds of display,
-// `--desktop-changes` the changes of the desktop's own life.
+// `--desktop-changes` the changes of the desktop's own life, `--x-servers` the X servers' recipes.
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--rows") {
         return PrintRows() ? 0 : 2;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--x-servers") {
+        PrintXServers();
+        return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--desktop-changes") {
         PrintDesktopChanges();

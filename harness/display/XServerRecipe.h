@@ -23,3 +23,5 @@ extern const XServerRecipe kXvfb;
 // Xephyr, nested in an Xvfb of its own: an X server that is itself a client of another, as a
 // nested desktop session runs one.
 extern const XServerRecipe kXephyr;
+// Every recipe, Xvfb first (for the docs' table of them).
+const std::vector<const XServerRecipe*>& XServerRecipes();

@@ -1,4 +1,4 @@
-// The X servers' recipes: Xvfb, and Xephyr nested in it.
+// The X servers' recipes, and their list.
 #include "XServerRecipe.h"
 
 const XServerRecipe kXvfb = {"Xvfb",
@@ -11,3 +11,9 @@ const XServerRecipe kXephyr = {"Xephyr in Xvfb",
                                 "{width}x{height}", "-nolisten", "tcp", "-noreset"},
                                {"xserver-xephyr"},
                                &kXvfb};
+
+const std::vector<const XServerRecipe*>& XServerRecipes()
+{
+    static const std::vector<const XServerRecipe*> kRecipes = {&kXvfb, &kXephyr};
+    return kRecipes;
+}
