@@ -65,8 +65,8 @@ public:
     // Asks the window manager (or compositor) to close the followed window, as a user does.
     virtual void RequestClose() = 0;
     // What a desktop matches the followed window to its desktop entry by: the class of WM_CLASS
-    // on X, the app_id on Wayland.
-    virtual bool WindowClass(std::string& name) = 0;
+    // on X, the app_id on Wayland; false where nothing outside the compositor tells it.
+    virtual bool WindowClass(std::string& /*name*/) { return false; }
     // Ends the display server at once, as a crash does (SIGKILL); false where the session cannot.
     virtual bool KillServer() { return false; }
     // For a failure message: the display's state where the session can tell it (on X, the

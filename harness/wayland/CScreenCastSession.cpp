@@ -205,11 +205,6 @@ void CScreenCastSession::RequestClose()
     Ask("keys " + answer + " " + closeKeysyms, answer);
 }
 
-bool CScreenCastSession::WindowClass(std::string& /*name*/)
-{
-    return false;
-}
-
 bool CScreenCastSession::KillServer()
 {
     return compositor.Kill();

@@ -39,8 +39,6 @@ public:
                        CProcess* owner) override;
     // The entry's close shortcut (Alt+F4), as a user closes the focused window.
     void RequestClose() override;
-    // False: nothing outside mutter tells the window's app_id.
-    bool WindowClass(std::string& name) override;
     bool KillServer() override;
     // Through the helper's remote desktop session: relative moves, from the screen's top left
     // corner, where the pointer is sent first.
