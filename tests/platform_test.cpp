@@ -1080,8 +1080,10 @@ enum class Change {
 };
 // mutter 43 and xfwm4 4.18 on Xvfb, taking the window on as they start, now and then leave its
 // part of the screen as it was (the old frame, the picture where it lay) until the window draws
-// again: after the pass the program draws only on an expose, and none comes. Those changes are made
-// while the program draws only.
+// again: after the pass the program draws only on an expose, and none comes. xfwm4 started again
+// after a crash, on 2 cores, has framed the window and still not heard a close sent right after
+// (3 of 4 rehearsals), where the program draws no more. Those changes are made while the program
+// draws only.
 enum class After { ThePassToo, NotThePass };
 struct DesktopChange {
     const char* name;
@@ -1095,7 +1097,7 @@ const DesktopChange kDesktopChanges[] = {
     {"MutterReplaced", "mutter", "mutter", Change::Replaced, After::NotThePass},
     {"KWinReplaced", "kwin_x11", "kwin_x11", Change::Replaced},
     {"Xfwm4Replaced", "xfwm4", "xfwm4", Change::Replaced, After::NotThePass},
-    {"Xfwm4CrashedRestarted", "xfwm4", "xfwm4", Change::Crashed},
+    {"Xfwm4CrashedRestarted", "xfwm4", "xfwm4", Change::Crashed, After::NotThePass},
     {"OpenboxReplacedByKWin", "openbox", "kwin_x11", Change::Replaced},
     {"MarcoReplacedByMutter", "marco", "mutter", Change::Replaced},
     {"OpenboxCompositorStarted", "openbox", "openbox", Change::CompositorStarted},
