@@ -850,9 +850,10 @@ TEST_P(ConfigurationReload, KeepsThePictureAndTheClose)
         std::size_t drawn = whole;
         if (!afterThePass) {
             CImage now;
-            const std::size_t reached =
-                session->ReadPixels(now) ? CompareDrawnPart(now, shown.picture, shown.black).drawn
-                                         : 0;
+            const DrawnPart part = session->ReadPixels(now)
+                                       ? CompareDrawnPart(now, shown.picture, shown.black)
+                                       : DrawnPart{640, 1};
+            const std::size_t reached = part.wrong == 0U ? part.drawn : 640;
             drawn = std::min(whole, (reached / 640 + 2) * 640);
         }
         ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, drawn - 1))
@@ -1189,9 +1190,12 @@ TEST_P(DesktopLife, KeepsThePictureAndTheNewClose)
     // going on where it was drawing: the row after the one it draws once the change is made.
     std::size_t drawn = whole;
     if (when == When::WhileItDraws) {
+        // (A screen the compositor has not repainted yet may show anything: then from before.)
         CImage now;
-        const std::size_t reached =
-            session->ReadPixels(now) ? CompareDrawnPart(now, shown.picture, shown.black).drawn : 0;
+        const DrawnPart part = session->ReadPixels(now)
+                                   ? CompareDrawnPart(now, shown.picture, shown.black)
+                                   : DrawnPart{before, 1};
+        const std::size_t reached = part.wrong == 0U ? part.drawn : before;
         drawn = std::min(whole, (reached / 640 + 2) * 640);
     }
     ASSERT_TRUE(DrawnUpTo(*session, program, row, shown, drawn - 1)) << "after the change";
