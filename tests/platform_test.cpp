@@ -573,6 +573,42 @@ ShownPicture PictureAsShown(const Platform& platform)
     return ::testing::AssertionSuccess();
 }
 
+// Reads the window until it shows the picture's first `drawn` pixels exactly, for up to 10 s (a
+// compositor repaints many times a second); false if it does not, shot holding the last read.
+bool ShowsExactly(CDisplaySession& session, const ShownPicture& shown, std::size_t drawn,
+                  CImage& shot)
+{
+    const auto exact = [&] {
+        if (!session.ReadPixels(shot)) {
+            return false;
+        }
+        const DrawnPart part = CompareDrawnPart(shot, shown.picture, shown.black);
+        return part.drawn >= drawn && part.wrong == 0U;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!exact()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The pixels up to the end of the row after the one the program draws now: counted from a drawn
+// part read exact, or else (a screen the compositor has not repainted yet may show anything)
+// from `before`, which was drawn.
+std::size_t RowAfterTheDrawn(CDisplaySession& session, const ShownPicture& shown,
+                             std::size_t before)
+{
+    CImage now;
+    const DrawnPart part = session.ReadPixels(now)
+                               ? CompareDrawnPart(now, shown.picture, shown.black)
+                               : DrawnPart{before, 1};
+    const std::size_t reached = part.wrong == 0U ? part.drawn : before;
+    return std::min(shown.picture.rgb.size(), (reached / 640 + 2) * 640);
+}
+
 class OtherPlatform : public ::testing::TestWithParam<Platform> {
 protected:
     void SetUp() override
@@ -847,29 +883,13 @@ TEST_P(ConfigurationReload, KeepsThePictureAndTheClose)
         std::string error;
         ASSERT_TRUE(session->ReloadConfiguration(error)) << error;
         // While it draws: the row after the one it draws once the compositor has reloaded.
-        std::size_t drawn = whole;
-        if (!afterThePass) {
-            CImage now;
-            const DrawnPart part = session->ReadPixels(now)
-                                       ? CompareDrawnPart(now, shown.picture, shown.black)
-                                       : DrawnPart{640, 1};
-            const std::size_t reached = part.wrong == 0U ? part.drawn : 640;
-            drawn = std::min(whole, (reached / 640 + 2) * 640);
-        }
+        const std::size_t drawn = afterThePass ? whole : RowAfterTheDrawn(*session, shown, 640);
         ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), shown, drawn - 1))
             << "after the reload";
         CImage shot;
-        const auto exact = [&] {
-            return session->ReadPixels(shot) &&
-                   CompareDrawnPart(shot, shown.picture, shown.black).drawn >= drawn &&
-                   CompareDrawnPart(shot, shown.picture, shown.black).wrong == 0U;
-        };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!exact() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(exact()) << WhatWasSeen(*session, shot, shown.picture, shown.black)
-                             << WhatTheyDid(program, *session);
+        ASSERT_TRUE(ShowsExactly(*session, shown, drawn, shot))
+            << WhatWasSeen(*session, shot, shown.picture, shown.black)
+            << WhatTheyDid(program, *session);
         session->RequestClose();
         const auto status = program.Wait(std::chrono::seconds(30));
         ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
@@ -1188,28 +1208,13 @@ TEST_P(DesktopLife, KeepsThePictureAndTheNewClose)
     }
     // The drawn part exact once the desktop has shown the window again (within 10 s), the pass
     // going on where it was drawing: the row after the one it draws once the change is made.
-    std::size_t drawn = whole;
-    if (when == When::WhileItDraws) {
-        // (A screen the compositor has not repainted yet may show anything: then from before.)
-        CImage now;
-        const DrawnPart part = session->ReadPixels(now)
-                                   ? CompareDrawnPart(now, shown.picture, shown.black)
-                                   : DrawnPart{before, 1};
-        const std::size_t reached = part.wrong == 0U ? part.drawn : before;
-        drawn = std::min(whole, (reached / 640 + 2) * 640);
-    }
+    const std::size_t drawn =
+        when == When::WhileItDraws ? RowAfterTheDrawn(*session, shown, before) : whole;
     ASSERT_TRUE(DrawnUpTo(*session, program, row, shown, drawn - 1)) << "after the change";
     CImage shot;
-    const auto exact = [&] {
-        const DrawnPart part = CompareDrawnPart(shot, shown.picture, shown.black);
-        return session->ReadPixels(shot) && part.drawn >= drawn && part.wrong == 0U;
-    };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!exact() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(exact()) << WhatWasSeen(*session, shot, shown.picture, shown.black)
-                         << WhatTheyDid(program, *session);
+    ASSERT_TRUE(ShowsExactly(*session, shown, drawn, shot))
+        << WhatWasSeen(*session, shot, shown.picture, shown.black)
+        << WhatTheyDid(program, *session);
     if (change.change == Change::CompositorStarted) {
         session->StopCompositor();
     }
