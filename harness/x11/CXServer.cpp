@@ -91,7 +91,7 @@ bool CXServer::StartWindowManager(const WindowManager& entry, const std::functio
         return true; // a bare X server
     }
     std::vector<std::string> argv;
-    const std::string readyFile = folder + "/" + entry.name + ".ready";
+    const std::string readyFile = ReadyFile(entry);
     const bool tellsReady =
         std::any_of(entry.command.begin(), entry.command.end(), [](const std::string& word) {
             return word.find("{ready}") != std::string::npos;
@@ -117,8 +117,7 @@ bool CXServer::ChangeWindowManager(const WindowManager& next, bool killFirst,
     if (killFirst) {
         before->Kill();
     }
-    const std::string readyFile = folder + "/" + next.name + ".ready";
-    std::filesystem::remove(readyFile);
+    std::filesystem::remove(ReadyFile(next));
     const auto taken = [&] { return ready() && !before->Running(); };
     if (!StartWindowManager(next, taken, error)) {
         error += "; the window manager before it " +

@@ -74,6 +74,11 @@ public:
 
 private:
     bool WriteAuthority(std::string& error);
+    // The file an entry's window manager makes once it has started whole ({ready}).
+    [[nodiscard]] std::string ReadyFile(const WindowManager& entry) const
+    {
+        return folder + "/" + entry.name + ".ready";
+    }
 
     const XServerRecipe* recipe = nullptr;
     std::unique_ptr<CXServer> host;
