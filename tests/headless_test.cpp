@@ -216,7 +216,7 @@ TEST(Headless, LongWaitForTheWindowSaysWhatItWaitsFor)
 // program, closed through the window manager, ends with status 0, even with a burst of input
 // queued ahead of the close: the runner gives it 10 s, and 2,000 events taken one per 50 ms turn,
 // as the program once did, would take 100 s. The window manager is openbox, or the one named in
-// MANDELBROT_WINDOW_MANAGER (scripts/test runs one of its two full passes under GNOME's mutter,
+// MANDELBROT_WINDOW_MANAGER (scripts/test runs the sanitizer build's pass under GNOME's mutter,
 // which composites the screen itself, so no other compositing manager is started there). The
 // program runs with a preloaded library (FULL_PASS_PRELOAD): one that changes the floating-point
 // environment before the program starts and again once SDL has its renderer (upward rounding, and

@@ -36,6 +36,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -609,7 +610,9 @@ std::size_t RowAfterTheDrawn(CDisplaySession& session, const ShownPicture& shown
     return std::min(shown.picture.rgb.size(), (reached / 640 + 2) * 640);
 }
 
-class OtherPlatform : public ::testing::TestWithParam<Platform> {
+// The row's program, started as the row starts it: its launcher (Wine, qemu), the root folder it
+// runs in, and its environment.
+class RowProgram : public ::testing::TestWithParam<Platform> {
 protected:
     void SetUp() override
     {
@@ -623,9 +626,6 @@ protected:
         if (rootValue != nullptr && *rootValue != '\0') {
             root = rootValue;
         }
-        std::string error;
-        session = StartDisplaySession(GetParam().windowManager, error);
-        ASSERT_NE(session, nullptr) << error;
     }
 
     void TearDown() override
@@ -642,10 +642,12 @@ protected:
         }
     }
 
-    bool Launch(CProcess& program, const std::vector<std::pair<std::string, std::string>>& extra)
+    // Starts the program with env (a display's, or a home's), then the row's, then extra.
+    bool Launch(CProcess& program, std::vector<std::pair<std::string, std::string>> env,
+                const std::vector<std::pair<std::string, std::string>>& extra)
     {
         CProcess::Options options;
-        options.env = session->ClientEnvironment();
+        options.env = std::move(env);
         options.env.insert(options.env.end(), GetParam().env.begin(), GetParam().env.end());
         options.env.insert(options.env.end(), extra.begin(), extra.end());
         options.out = CProcess::Stream::Capture;
@@ -656,6 +658,52 @@ protected:
         }
         argv.push_back(exe);
         return program.Start(argv, options);
+    }
+
+    std::string exe;
+    std::string root; // the root folder the program runs in, or "" for this system's
+};
+
+// A start that fails needs no display: with a video driver that does not exist, SDL gives up
+// before it looks for one. So none is started; the program runs in a home of its own.
+class FailedStart : public RowProgram {
+protected:
+    void SetUp() override
+    {
+        RowProgram::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::string error;
+        ASSERT_TRUE(MakePrivateFolder("failed-start", home, error)) << error;
+    }
+
+    void TearDown() override
+    {
+        RowProgram::TearDown();
+        RemovePrivateFolder(home);
+    }
+
+    std::string home;
+};
+
+// The row's program on the row's desktop, started for each test.
+class OtherPlatform : public RowProgram {
+protected:
+    void SetUp() override
+    {
+        RowProgram::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::string error;
+        session = StartDisplaySession(GetParam().windowManager, error);
+        ASSERT_NE(session, nullptr) << error;
+    }
+
+    bool Launch(CProcess& program, const std::vector<std::pair<std::string, std::string>>& extra)
+    {
+        return RowProgram::Launch(program, session->ClientEnvironment(), extra);
     }
 
     // Whether the program's window appears within the row's time; if not, what the program and
@@ -677,17 +725,15 @@ protected:
     // The desktop entry the window must match, in the root folder the program runs in.
     [[nodiscard]] std::string DesktopEntry() const { return root + GetParam().desktopEntry; }
 
-    std::string exe;
-    std::string root; // the root folder the program runs in, or "" for this system's
     std::unique_ptr<CDisplaySession> session;
 };
 
 } // namespace
 
-TEST_P(OtherPlatform, FailedInitPrintsItsLineOnStdoutAndExitsWithOne)
+TEST_P(FailedStart, FailedInitPrintsItsLineOnStdoutAndExitsWithOne)
 {
     CProcess program;
-    ASSERT_TRUE(Launch(program, {{"SDL_VIDEODRIVER", "bogus"}}));
+    ASSERT_TRUE(Launch(program, HomeEnvironment(home), {{"SDL_VIDEODRIVER", "bogus"}}));
     const auto status = program.Wait(std::chrono::minutes(3));
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 1) << program.Errors();
@@ -1285,6 +1331,9 @@ bool OutputsChange(const Platform& platform)
     return entry != nullptr && entry->changesOutputs && platform.survivesOutputChanges;
 }
 
+INSTANTIATE_TEST_SUITE_P(Platforms, FailedStart,
+                         ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
+                         [](const auto& platform) { return platform.param.name; });
 INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
                          ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
                          [](const auto& platform) { return platform.param.name; });

@@ -11,10 +11,10 @@
 # still taken as an alias, with a note, until Debian 14's release makes it name another suite; and
 # format=yes where its stage checks the sources' format with the suite's clang-format too, as a
 # contributor on that system meets it; the systems that have its SDL (systems=, blanks as _), as
-# README's table of systems names them; and where its GNOME cannot run the gcc stage's full pass
-# (mutter on X11, started from mutter nested in Xvfb), the X11 window manager that draws it and the
-# Wayland desktop it is started from (pass=WINDOW-MANAGER,DESKTOP), for a contributor on that
-# system.
+# README's table of systems names them; and where its GNOME cannot run the sanitize stage's full
+# pass (mutter on X11) or be the Wayland desktop both full passes are started from (mutter nested in
+# Xvfb), the X11 window manager that draws the sanitize stage's and the desktop they are started
+# from (pass=WINDOW-MANAGER,DESKTOP), for a contributor on that system.
 generation_records=(
     # Debian 11 (the generation of Ubuntu 22.04 LTS's 2.0.20, Linux Mint 21 and Raspberry Pi OS
     # Legacy), the oldest SDL the program supports. D-Bus's daemon and its tools are one package.
@@ -25,9 +25,9 @@ generation_records=(
     "debian13 suite=trixie sdl=2.32 own=libdecor-0-plugin-1-gtk was=stable format=yes
         systems=Debian_13_and_Raspberry_Pi_OS"
     # Debian testing: SDL 2's interface over SDL 3 (as Fedora, Arch).
-    # Its mutter 50 has neither an X11 mode nor a nested one: its pass is drawn under openbox (KWin
-    # keeps one desktop, so the repaint trials' desktop switch cannot be made), and started from
-    # KWin nested in Xvfb.
+    # Its mutter 50 has neither an X11 mode nor a nested one: its sanitize stage's pass is drawn
+    # under openbox (KWin keeps one desktop, so the repaint trials' desktop switch cannot be made),
+    # and both passes are started from KWin nested in Xvfb.
     "testing suite=forky sdl=sdl2-compat_over_SDL_3 own=libdecor-0-plugin-1-gtk format=yes
         systems=Debian_testing,_Fedora_42_and_later_and_Arch pass=openbox,kwin-nested"
 )
@@ -93,8 +93,8 @@ this_generation() {
     done
 }
 
-# full_pass_desktops: the X11 window manager the gcc stage's full pass is drawn under, and the
-# Wayland desktop it is started from, on this system.
+# full_pass_desktops: the X11 window manager the sanitize stage's full pass is drawn under (the gcc
+# stage's is drawn under openbox), and the Wayland desktop both are started from, on this system.
 full_pass_desktops() {
     local name
     name="$(this_generation)"
