@@ -90,6 +90,16 @@ Platform Desktop(const std::string& name, const char* windowManager)
     return row;
 }
 
+// The native program on a desktop of another stage, which names the program in exeVariable.
+Platform StageDesktop(const char* stage, const char* exeVariable, const std::string& name,
+                      const char* windowManager)
+{
+    Platform row = Desktop(name, windowManager);
+    row.stage = stage;
+    row.exeVariable = exeVariable;
+    return row;
+}
+
 // The native program on a Wayland-only desktop (sway, the kiosk cage): neither DISPLAY nor
 // SDL_VIDEODRIVER, SDL finds the Wayland display by itself. On sway the window's app_id must match
 // the desktop entry. On a scaled output the window must still be 640 x 480 in the desktop's units,
@@ -97,20 +107,14 @@ Platform Desktop(const std::string& name, const char* windowManager)
 // that is not as one).
 Platform WaylandOnly(const std::string& name, const char* windowManager)
 {
-    Platform row = Desktop(name, windowManager);
-    row.stage = "wayland";
-    row.exeVariable = "MANDELBROT_WAYLAND_EXE";
-    return row;
+    return StageDesktop("wayland", "MANDELBROT_WAYLAND_EXE", name, windowManager);
 }
 
 // The native program on a distribution generation, run by its stage in a chroot of that Debian
 // suite (scripts/lib/generations.sh), with the suite's SDL 2 and desktops.
 Platform Generation(const char* stage, const std::string& name, const char* windowManager)
 {
-    Platform row = Desktop(name, windowManager);
-    row.stage = stage;
-    row.exeVariable = "MANDELBROT_GENERATION_EXE";
-    return row;
+    return StageDesktop(stage, "MANDELBROT_GENERATION_EXE", name, windowManager);
 }
 
 // Debian 11's SDL 2.0.14 crashes under sway 1.5 while its outputs change (the program ends with
@@ -169,10 +173,7 @@ const SdlFault* OutputRemovalFault(const Platform& platform)
 // run by the sdl-releases stage once for each release, on this system's desktops.
 Platform SdlRelease(const std::string& name, const char* windowManager)
 {
-    Platform row = Desktop(name, windowManager);
-    row.stage = "sdl-releases";
-    row.exeVariable = "MANDELBROT_SDL_RELEASE_EXE";
-    return row;
+    return StageDesktop("sdl-releases", "MANDELBROT_SDL_RELEASE_EXE", name, windowManager);
 }
 
 // The program installed from its package, on openbox: its window must match the installed entry.
@@ -626,7 +627,12 @@ protected:
         if (rootValue != nullptr && *rootValue != '\0') {
             root = rootValue;
         }
+        std::string error;
+        ASSERT_TRUE(Prepare(error)) << error;
     }
+
+    // What the program needs before it starts (a display, a home); false and why if it failed.
+    virtual bool Prepare(std::string& error) = 0;
 
     void TearDown() override
     {
@@ -668,14 +674,9 @@ protected:
 // before it looks for one. So none is started; the program runs in a home of its own.
 class FailedStart : public RowProgram {
 protected:
-    void SetUp() override
+    bool Prepare(std::string& error) override
     {
-        RowProgram::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        std::string error;
-        ASSERT_TRUE(MakePrivateFolder("failed-start", home, error)) << error;
+        return MakePrivateFolder("failed-start", home, error);
     }
 
     void TearDown() override
@@ -690,15 +691,10 @@ protected:
 // The row's program on the row's desktop, started for each test.
 class OtherPlatform : public RowProgram {
 protected:
-    void SetUp() override
+    bool Prepare(std::string& error) override
     {
-        RowProgram::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        std::string error;
         session = StartDisplaySession(GetParam().windowManager, error);
-        ASSERT_NE(session, nullptr) << error;
+        return session != nullptr;
     }
 
     bool Launch(CProcess& program, const std::vector<std::pair<std::string, std::string>>& extra)
@@ -1331,18 +1327,11 @@ bool OutputsChange(const Platform& platform)
     return entry != nullptr && entry->changesOutputs && platform.survivesOutputChanges;
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, FailedStart,
-                         ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
-                         [](const auto& platform) { return platform.param.name; });
-INSTANTIATE_TEST_SUITE_P(Platforms, OtherPlatform,
-                         ::testing::ValuesIn(RowsOfStage([](const Platform&) { return true; })),
-                         [](const auto& platform) { return platform.param.name; });
-
-// A stage without such a row has no LostDisplay tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostDisplay);
-INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
-                         ::testing::ValuesIn(RowsOfStage(DisplayCanBeKilled)),
-                         [](const auto& platform) { return platform.param.name; });
+// Every row.
+bool AnyRow(const Platform& /*platform*/)
+{
+    return true;
+}
 
 // The rows under a hand: one X11 desktop (GNOME's compositing window manager); sway, whose seat
 // gets the hand's pointer as a device plugged in; and where libdecor draws the title bar: GNOME's
@@ -1361,11 +1350,6 @@ bool UnderAHandRow(const Platform& platform)
     return std::find(std::begin(kRows), std::end(kRows), platform.name) != std::end(kRows);
 }
 
-// A stage without such a row has no UnderAHand tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UnderAHand);
-INSTANTIATE_TEST_SUITE_P(Platforms, UnderAHand, ::testing::ValuesIn(RowsOfStage(UnderAHandRow)),
-                         [](const auto& platform) { return platform.param.name; });
-
 // The Wayland desktops a headless run is started from: Debian 12's sway, with SDL 2.26, and
 // testing's, with sdl2-compat over SDL 3.
 bool StartsTheHeadlessRun(const Platform& platform)
@@ -1373,23 +1357,11 @@ bool StartsTheHeadlessRun(const Platform& platform)
     return platform.name == "Wayland" || platform.name == "TestingSway";
 }
 
-// A stage without such a row has no StartedFromThisDesktop tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StartedFromThisDesktop);
-INSTANTIATE_TEST_SUITE_P(Platforms, StartedFromThisDesktop,
-                         ::testing::ValuesIn(RowsOfStage(StartsTheHeadlessRun)),
-                         [](const auto& platform) { return platform.param.name; });
-
 // The rows whose SDL has a fault where an output goes away, of those that change their outputs.
 bool MeetsOutputRemovalFault(const Platform& platform)
 {
     return OutputsChange(platform) && OutputRemovalFault(platform) != nullptr;
 }
-
-// A stage without such a row (any but the sdl-releases rows on such a release) has none.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OutputRemoval);
-INSTANTIATE_TEST_SUITE_P(Platforms, OutputRemoval,
-                         ::testing::ValuesIn(RowsOfStage(MeetsOutputRemovalFault)),
-                         [](const auto& platform) { return platform.param.name; });
 
 // The rows whose compositor reloads its configuration under the program: sway on Debian 12, and
 // labwc on Debian 13 (Raspberry Pi OS's desktop).
@@ -1398,16 +1370,21 @@ bool ReloadsItsConfiguration(const Platform& platform)
     return platform.name == "Wayland" || platform.name == "Debian13Labwc";
 }
 
-// A stage without such a row has no ConfigurationReload tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConfigurationReload);
-INSTANTIATE_TEST_SUITE_P(Platforms, ConfigurationReload,
-                         ::testing::ValuesIn(RowsOfStage(ReloadsItsConfiguration)),
-                         [](const auto& platform) { return platform.param.name; });
+// A suite's tests for each row of the stage that keep() takes, named after the row; a stage
+// without such a row has none of them.
+#define INSTANTIATE_ROWS(suite, keep)                                                              \
+    GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(suite);                                          \
+    INSTANTIATE_TEST_SUITE_P(Platforms, suite, ::testing::ValuesIn(RowsOfStage(keep)),             \
+                             [](const auto& platform) { return platform.param.name; })
 
-// A stage without such a row has no DisplayChanges tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DisplayChanges);
-INSTANTIATE_TEST_SUITE_P(Platforms, DisplayChanges, ::testing::ValuesIn(RowsOfStage(OutputsChange)),
-                         [](const auto& platform) { return platform.param.name; });
+INSTANTIATE_ROWS(FailedStart, AnyRow);
+INSTANTIATE_ROWS(OtherPlatform, AnyRow);
+INSTANTIATE_ROWS(LostDisplay, DisplayCanBeKilled);
+INSTANTIATE_ROWS(UnderAHand, UnderAHandRow);
+INSTANTIATE_ROWS(StartedFromThisDesktop, StartsTheHeadlessRun);
+INSTANTIATE_ROWS(OutputRemoval, MeetsOutputRemovalFault);
+INSTANTIATE_ROWS(ConfigurationReload, ReloadsItsConfiguration);
+INSTANTIATE_ROWS(DisplayChanges, OutputsChange);
 
 // A shortcut's keys as a user reads them: "Control_L", "Alt_L", "x" as Ctrl+Alt+X.
 std::string ShortcutText(const std::vector<std::string>& keys)

@@ -21,21 +21,21 @@ bool CNestedWaylandSession::Start(const WindowManager& entry, std::string& error
     }
     close = entry.close;
     closeKeys = entry.closeKeys;
-    socketName = entry.socketName != nullptr ? entry.socketName : kWaylandSocket;
+    waylandDisplay = entry.socketName != nullptr ? entry.socketName : kWaylandSocket;
     std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
     env.emplace_back("XDG_RUNTIME_DIR", runtimeDir);
     const auto own = Environment(entry);
     env.insert(env.end(), own.begin(), own.end());
     // Ready once its socket exists and, where the window is found by its colour, its output
     // shows on the X display; the output is read then, before any client has a window.
-    const std::string socket = runtimeDir + "/" + socketName;
+    const std::string socket = runtimeDir + "/" + waylandDisplay;
     const auto ready = [&] {
         return std::filesystem::exists(socket) &&
                (entry.findBy != FindBy::NewBlackArea ||
                 (output.KeepEmpty() && output.Empty().At(0, kScreenHeight / 2) != 0));
     };
     std::vector<std::string> argv;
-    if (!CommandLine(entry, {{"socket", socketName}, {"display", x.DisplayName()}}, runtimeDir,
+    if (!CommandLine(entry, {{"socket", waylandDisplay}, {"display", x.DisplayName()}}, runtimeDir,
                      argv, error) ||
         !x.Server().StartClient(entry.name, argv, entry.sessionBus, env, compositor, ready,
                                 std::chrono::seconds(60), error)) {
@@ -66,13 +66,6 @@ void CNestedWaylandSession::Stop()
     compositor.Stop();
     x.Stop();
     RemovePrivateFolder(runtimeDir);
-}
-
-std::vector<std::pair<std::string, std::string>> CNestedWaylandSession::ClientEnvironment() const
-{
-    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
-    env.insert(env.end(), {{"WAYLAND_DISPLAY", socketName}, {"XDG_RUNTIME_DIR", runtimeDir}});
-    return env;
 }
 
 bool CNestedWaylandSession::Locate(const std::string& title)
@@ -145,11 +138,6 @@ bool CNestedWaylandSession::WindowClass(std::string& name)
     }
     name = windowClass;
     return true;
-}
-
-bool CNestedWaylandSession::KillServer()
-{
-    return compositor.Kill();
 }
 
 std::unique_ptr<CPointer> CNestedWaylandSession::NewPointer()

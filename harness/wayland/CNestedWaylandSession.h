@@ -22,16 +22,12 @@
 
 class CNestedWaylandSession : public COutputSession {
 public:
-    CNestedWaylandSession() = default;
     ~CNestedWaylandSession() override;
 
     // Starts Xvfb and the compositor nested in it, one 1024 x 768 output.
     bool Start(const WindowManager& entry, std::string& error) override;
     void Stop() override;
 
-    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
-    ClientEnvironment() const override;
     // Waits until the window shows in the compositor's output: a black area of 640 x 480 or more,
     // or KWin's window with this title.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
@@ -41,7 +37,6 @@ public:
     void RequestClose() override;
     // The app_id, as KWin tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
-    bool KillServer() override;
     // Through XTest into the X display the compositor is nested in, which passes it on.
     std::unique_ptr<CPointer> NewPointer() override;
     // Xvfb's and the compositor's (both are kept in the X display's folder).
@@ -56,9 +51,6 @@ private:
     bool Grab(const CArea* area, CImage& image) override;
 
     CXSession x;
-    CProcess compositor;
-    std::string runtimeDir;
-    std::string socketName;            // the compositor's Wayland socket, in runtimeDir
     std::unique_ptr<CKWinScript> kwin; // where KWin is asked
     std::string followedTitle;
     std::string windowClass;

@@ -51,6 +51,7 @@ bool CScreenCastSession::StartPart(const std::string& name, const std::vector<st
 
 bool CScreenCastSession::Start(const WindowManager& windowManager, std::string& error)
 {
+    waylandDisplay = kWaylandSocket;
     if (!MakePrivateFolder("screencast", runtimeDir, error)) {
         return false;
     }
@@ -108,12 +109,10 @@ void CScreenCastSession::Stop()
     RemovePrivateFolder(runtimeDir);
 }
 
-std::vector<std::pair<std::string, std::string>> CScreenCastSession::ClientEnvironment() const
+std::vector<std::pair<std::string, std::string>> CScreenCastSession::MoreEnvironment() const
 {
-    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
-    env.insert(env.end(), {{"WAYLAND_DISPLAY", kWaylandSocket},
-                           {"XDG_RUNTIME_DIR", runtimeDir},
-                           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}});
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir + "/bus"}};
     env.insert(env.end(), xEnvironment.begin(), xEnvironment.end());
     return env;
 }
@@ -203,9 +202,4 @@ void CScreenCastSession::RequestClose()
 {
     const std::string answer = runtimeDir + "/answer-" + std::to_string(++asked);
     Ask("keys " + answer + " " + closeKeysyms, answer);
-}
-
-bool CScreenCastSession::KillServer()
-{
-    return compositor.Kill();
 }

@@ -21,7 +21,6 @@
 
 class CScreenCastSession : public COutputSession {
 public:
-    CScreenCastSession() = default;
     ~CScreenCastSession() override;
 
     // Starts the session bus, PipeWire, its session manager, the compositor (one 1024 x 768
@@ -30,21 +29,18 @@ public:
     bool Start(const WindowManager& windowManager, std::string& error) override;
     void Stop() override;
 
-    // WAYLAND_DISPLAY, DISPLAY where there is Xwayland, XDG_RUNTIME_DIR and the session bus, as
-    // a desktop session gives them.
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
-    ClientEnvironment() const override;
     // Waits until the output shows a black area of 640 x 480 or more.
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
     // The entry's close shortcut (Alt+F4), as a user closes the focused window.
     void RequestClose() override;
-    bool KillServer() override;
     // Through the helper's remote desktop session: relative moves, from the screen's top left
     // corner, where the pointer is sent first.
     std::unique_ptr<CPointer> NewPointer() override;
 
 private:
+    // The session bus, and DISPLAY where there is Xwayland, as a desktop session gives them.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> MoreEnvironment() const override;
     // Starts one process of the session, with the session's environment and extra, its output in
     // its own log; false (and why) if it ends or ready() does not hold within a minute.
     bool StartPart(const std::string& name, const std::vector<std::string>& argv,
@@ -59,9 +55,7 @@ private:
     CProcess bus;
     CProcess pipewire;
     CProcess sessionManager;
-    CProcess compositor;
     CProcess helper;
-    std::string runtimeDir;
     std::string requests;     // the helper's FIFO
     std::string closeKeysyms; // the close shortcut's keys, as the helper takes them
     int asked = 0;            // requests so far, which name their answers

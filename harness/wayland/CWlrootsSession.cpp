@@ -124,12 +124,12 @@ bool CWlrootsSession::Start(const WindowManager& windowManager, std::string& err
                 continue;
             }
             if (name.rfind("wayland-", 0) == 0) {
-                displayName = name;
+                waylandDisplay = name;
             } else if (name.rfind("sway-ipc.", 0) == 0) {
                 ipcSocket = entry.path().string();
             }
         }
-        if (displayName.empty()) {
+        if (waylandDisplay.empty()) {
             return false;
         }
         if (AsksSway()) {
@@ -146,20 +146,8 @@ void CWlrootsSession::Stop()
 {
     compositor.Stop();
     RemovePrivateFolder(runtimeDir);
-    displayName.clear();
+    waylandDisplay.clear();
     ipcSocket.clear();
-}
-
-bool CWlrootsSession::KillServer()
-{
-    return compositor.Kill();
-}
-
-std::vector<std::pair<std::string, std::string>> CWlrootsSession::ClientEnvironment() const
-{
-    std::vector<std::pair<std::string, std::string>> env = HomeEnvironment(runtimeDir);
-    env.insert(env.end(), {{"WAYLAND_DISPLAY", displayName}, {"XDG_RUNTIME_DIR", runtimeDir}});
-    return env;
 }
 
 void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& env,
@@ -182,7 +170,7 @@ std::unique_ptr<CPointer> CWlrootsSession::NewPointer()
     }
     // sway's output is the session's size; labwc's, wlroots' own, as the empty output read.
     const CImage& empty = output.Empty();
-    return CVirtualPointer::Open(runtimeDir + "/" + displayName, output.Followed(),
+    return CVirtualPointer::Open(runtimeDir + "/" + waylandDisplay, output.Followed(),
                                  AsksSway() ? kScreenWidth : empty.width,
                                  AsksSway() ? kScreenHeight : empty.height);
 }
@@ -348,7 +336,7 @@ bool CWlrootsSession::ChangeOutputs(std::string& error, FirstOutput first)
         return false;
     }
     if (outputs == nullptr) {
-        outputs = COutputGlobals::Open(runtimeDir + "/" + displayName);
+        outputs = COutputGlobals::Open(runtimeDir + "/" + waylandDisplay);
     }
     if (outputs == nullptr) {
         error = "cannot watch sway's outputs";

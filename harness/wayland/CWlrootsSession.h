@@ -26,7 +26,6 @@ void CloseFromTaskBar(const std::vector<std::pair<std::string, std::string>>& en
 
 class CWlrootsSession : public COutputSession {
 public:
-    CWlrootsSession() = default;
     ~CWlrootsSession() override;
 
     // Starts the compositor. sway gets a configuration of the session's own: one output of
@@ -36,9 +35,6 @@ public:
     bool Start(const WindowManager& windowManager, std::string& error) override;
     void Stop() override;
 
-    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
-    ClientEnvironment() const override;
     bool WaitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                        CProcess* owner) override;
     // On a scaled output, a pixel whose block of device pixels is not of one colour reads as
@@ -49,7 +45,6 @@ public:
     void RequestClose() override;
     // The app_id, as sway tells it; false where the compositor cannot be asked.
     bool WindowClass(std::string& name) override;
-    bool KillServer() override;
     // The end of the compositor's log.
     std::string Logs() override;
     // Through sway's IPC, on an output at scale 1.
@@ -78,9 +73,6 @@ private:
     // logical pixel: on a scaled output, the colour of its block of device pixels, or kMixedBlock.
     bool Grab(const CArea* area, CImage& image) override;
     std::unique_ptr<COutputGlobals> outputs; // watched from the first change of outputs on
-    CProcess compositor;
-    std::string runtimeDir;
-    std::string displayName;
     std::string ipcSocket;
     std::string followedTitle;
     int scale = 1;
