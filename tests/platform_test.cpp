@@ -327,10 +327,12 @@ std::vector<Platform> AllPlatforms()
     // same without Xwayland (only WAYLAND_DISPLAY): SDL uses its Wayland driver. The compositor is
     // nested in Xvfb so that its output can be read; the window has no title bar (SDL draws none
     // without libdecor's plugin) and is closed with Alt+F4.
-    // openbox on Xephyr nested in Xvfb, as in a nested desktop session: the pixels read are
-    // Xephyr's own screen.
+    // openbox on Xephyr nested in Xvfb, as in a nested desktop session, and on rootful Xwayland
+    // shown in headless sway, an X desktop inside a Wayland one: the pixels read are that X
+    // server's own screen.
     Append(rows, {
                      Desktop("XephyrOpenbox", "openbox-xephyr"),
+                     Desktop("RootfulXwaylandOpenbox", "openbox-rootful-xwayland"),
                      Desktop("GnomeWayland", "mutter-xwayland"),
                      Desktop("KdeWayland", "kwin-xwayland"),
                      Desktop("GnomeWaylandNative", "mutter-nested"),
@@ -1299,15 +1301,19 @@ TEST(PlatformRows, BelongToTheStagesCTestRuns)
     }
 }
 
-// Every X server an entry runs on, and each one that server is shown in, is in the list of recipes
-// that the docs' table of X servers is made from.
+// Every X server an entry runs on is in the list of recipes that the docs' table of X servers is
+// made from, and the display each is shown in is an entry of the table.
 TEST(PlatformRows, RunOnListedXServers)
 {
     const auto& recipes = XServerRecipes();
     for (const WindowManager& entry : WindowManagers()) {
-        for (const XServerRecipe* server = entry.server; server != nullptr; server = server->host) {
-            EXPECT_NE(std::find(recipes.begin(), recipes.end(), server), recipes.end())
-                << entry.name << " runs on " << server->name << ", which XServerRecipes() lacks";
+        EXPECT_NE(std::find(recipes.begin(), recipes.end(), entry.server), recipes.end())
+            << entry.name << " runs on " << entry.server->name << ", which XServerRecipes() lacks";
+    }
+    for (const XServerRecipe* recipe : recipes) {
+        if (recipe->host != nullptr) {
+            EXPECT_NE(FindWindowManager(recipe->host), nullptr)
+                << recipe->name << " is shown in " << recipe->host << ", which is no entry";
         }
     }
 }
@@ -1497,9 +1503,15 @@ void PrintXServers()
         for (const auto& package : recipe->packages) {
             packages += (packages.empty() ? "" : ", ") + package;
         }
+        const WindowManager* host =
+            recipe->host != nullptr ? FindWindowManager(recipe->host) : nullptr;
+        const std::string shownIn =
+            host == nullptr ? "nothing (its own screen)"
+            : host->display == &kX11Display
+                ? std::string(host->server->name)
+                : std::string("`") + host->name + "`, " + host->display->name;
         std::printf("| %s | `%s` | %s | %s |\n", recipe->name, recipe->command.front().c_str(),
-                    packages.c_str(),
-                    recipe->host != nullptr ? recipe->host->name : "nothing (its own screen)");
+                    packages.c_str(), shownIn.c_str());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -36,12 +37,21 @@ const WindowManager* FindWindowManager(const std::string& name)
 std::vector<std::string> Packages(const WindowManager& windowManager)
 {
     std::vector<std::string> packages = windowManager.packages;
-    for (const XServerRecipe* server = windowManager.server; server != nullptr && server != &kXvfb;
-         server = server->host) {
+    const XServerRecipe* server = windowManager.server;
+    if (server != nullptr && server != &kXvfb) {
         packages.insert(packages.end(), server->packages.begin(), server->packages.end());
     }
     if (windowManager.sessionBus) {
         packages.emplace_back("dbus-daemon");
+    }
+    const WindowManager* host =
+        server != nullptr && server->host != nullptr ? FindWindowManager(server->host) : nullptr;
+    if (host != nullptr) {
+        for (const std::string& package : Packages(*host)) {
+            if (std::find(packages.begin(), packages.end(), package) == packages.end()) {
+                packages.push_back(package);
+            }
+        }
     }
     return packages;
 }

@@ -102,7 +102,8 @@ const WindowManager* FindWindowManager(const std::string& name);
 // Every entry, in the table's order.
 const std::vector<WindowManager>& WindowManagers();
 // The packages the entry needs: its X server's where it names one other than Xvfb (which every
-// display needs), and D-Bus's daemon where it has a session bus of its own.
+// display needs), D-Bus's daemon where it has a session bus of its own, and those of the entry
+// whose display shows its X server's screen.
 std::vector<std::string> Packages(const WindowManager& windowManager);
 // The command line to start the entry with: its placeholders ({name}) replaced by the values
 // given and the screen's size ({width}, {height}, {size}), and, where the entry says so, its

@@ -26,6 +26,8 @@ std::vector<WindowManager> X11Desktops()
         Openbox("openbox"),
         // openbox on an X server that is a client of another, as in a nested desktop session.
         Openbox("openbox-xephyr").OnServer(kXephyr),
+        // openbox on an X server shown inside a Wayland desktop.
+        Openbox("openbox-rootful-xwayland").OnServer(kRootfulXwayland),
         // A tiling window manager; it floats a window of fixed size, as the program's is. With no
         // configuration it starts no bar, a window it would frame too.
         Entry("i3", {"i3", "-c", "/dev/null"}, {"i3-wm"}).NoSessionBus().DoesNotComposite(),

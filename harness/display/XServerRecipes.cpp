@@ -10,10 +10,17 @@ const XServerRecipe kXephyr = {"Xephyr in Xvfb",
                                {"Xephyr", "-displayfd", "{displayfd}", "-auth", "{auth}", "-screen",
                                 "{width}x{height}", "-nolisten", "tcp", "-noreset"},
                                {"xserver-xephyr"},
-                               &kXvfb};
+                               "none"};
+// Its screen one window of the compositor's output size, as Xwayland 22 (Debian 12) makes it: it
+// has no -geometry yet.
+const XServerRecipe kRootfulXwayland = {
+    "rootful Xwayland on sway",
+    {"Xwayland", "-displayfd", "{displayfd}", "-auth", "{auth}", "-nolisten", "tcp", "-noreset"},
+    {"xwayland"},
+    "sway"};
 
 const std::vector<const XServerRecipe*>& XServerRecipes()
 {
-    static const std::vector<const XServerRecipe*> kRecipes = {&kXvfb, &kXephyr};
+    static const std::vector<const XServerRecipe*> kRecipes = {&kXvfb, &kXephyr, &kRootfulXwayland};
     return kRecipes;
 }

@@ -38,6 +38,20 @@ std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::stri
             {"TMPDIR", folder}};
 }
 
+std::vector<std::pair<std::string, std::string>>
+WithoutHome(std::vector<std::pair<std::string, std::string>> env)
+{
+    const auto home = HomeEnvironment("");
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&](const auto& variable) {
+                                 return std::any_of(home.begin(), home.end(), [&](const auto& set) {
+                                     return set.first == variable.first;
+                                 });
+                             }),
+              env.end());
+    return env;
+}
+
 CProcess::Options PartOptions(const std::string& folder, const std::string& name,
                               const std::vector<std::pair<std::string, std::string>>& env)
 {

@@ -34,6 +34,9 @@ void RemoveFilesOfEndedServers();
 // the caller's home or in /tmp (the files and folders a desktop's parts and the program's toolkit
 // make there, such as Enlightenment's efreetd logs and glycin's images, go with the folder).
 std::vector<std::pair<std::string, std::string>> HomeEnvironment(const std::string& folder);
+// env without the variables HomeEnvironment sets.
+std::vector<std::pair<std::string, std::string>>
+WithoutHome(std::vector<std::pair<std::string, std::string>> env);
 // What a part of a session (a server, a window manager, a compositor, a helper) starts with: the
 // session's home and runtime folder (XDG_RUNTIME_DIR, for its sockets), both folder, gvfs without
 // its FUSE mount there, then env; its output and errors in folder/NAME.log.

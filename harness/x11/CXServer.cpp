@@ -1,6 +1,7 @@
 // An X server, its cookie, and the clients that live as long as it does.
 #include "CXServer.h"
 #include "SessionFiles.h"
+#include "StartDisplaySession.h"
 
 #include <X11/Xauth.h>
 #include <fcntl.h>
@@ -27,11 +28,15 @@ CXServer::~CXServer()
 bool CXServer::Start(const XServerRecipe& serverRecipe, std::string& error)
 {
     recipe = &serverRecipe;
+    std::vector<std::pair<std::string, std::string>> hostEnvironment;
     if (recipe->host != nullptr) {
-        host = std::make_unique<CXServer>();
-        if (!host->Start(*recipe->host, error)) {
+        host = StartDisplaySession(recipe->host, error);
+        if (host == nullptr) {
+            error = std::string(recipe->name) + ": " + error;
             return false;
         }
+        // What reaches the display, not the home of the host's own clients.
+        hostEnvironment = WithoutHome(host->ClientEnvironment());
     }
     if (!MakePrivateFolder("x", folder, error) || !WriteAuthority(error)) {
         return false;
@@ -46,10 +51,7 @@ bool CXServer::Start(const XServerRecipe& serverRecipe, std::string& error)
     std::string logName = recipe->command.front();
     std::transform(logName.begin(), logName.end(), logName.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    CProcess::Options options =
-        PartOptions(folder, logName,
-                    host != nullptr ? host->DisplayEnvironment()
-                                    : std::vector<std::pair<std::string, std::string>>{});
+    CProcess::Options options = PartOptions(folder, logName, hostEnvironment);
     options.passFd = ready[1];
     std::string number;
     const auto announced = [&] {
@@ -192,8 +194,7 @@ std::string CXServer::ClientsState()
         return "ended with status " + std::to_string(process.Status().value_or(-1));
     };
     return std::string(recipe != nullptr ? recipe->name : "the X server") + ": " + state(server) +
-           "; window manager: " + state(*windowManager) + "\n" +
-           (host != nullptr ? "its host, " + host->ClientsState() : "");
+           "; window manager: " + state(*windowManager) + "\n";
 }
 
 std::vector<std::pair<std::string, std::string>> CXServer::DisplayEnvironment() const

@@ -1,9 +1,11 @@
-// The life of a private X server, as its recipe starts it (Xvfb, or one nested in a host server of
-// its own): on a free display that admits only the holders of its random cookie, with the clients
-// that live as long as it does (a window manager, a compositing manager, a nested compositor), in
-// a D-Bus session of their own where their desktop has one.
+// The life of a private X server, as its recipe starts it (Xvfb, or one shown in a display of its
+// own, an X server's or a compositor's, started as its entry starts it): on a free display that
+// admits only the holders of its random cookie, with the clients that live as long as it does (a
+// window manager, a compositing manager, a nested compositor), in a D-Bus session of their own
+// where their desktop has one.
 #pragma once
 
+#include "CDisplaySession.h"
 #include "CProcess.h"
 #include "WindowManager.h"
 
@@ -21,11 +23,11 @@ public:
     CXServer& operator=(const CXServer&) = delete;
     ~CXServer();
 
-    // Starts the recipe's server (1024 x 768, 24 bits), and its host server first where it has
-    // one, on a free display, with a private folder for its authority file, the logs and the home
-    // of the display's clients.
+    // Starts the recipe's server (1024 x 768, 24 bits), and the display it is shown in first
+    // where it has one, on a free display, with a private folder for its authority file, the logs
+    // and the home of the display's clients.
     bool Start(const XServerRecipe& recipe, std::string& error);
-    // Ends the clients, the server and its host, and removes the folder.
+    // Ends the clients, the server and the display it is shown in, and removes the folder.
     void Stop();
 
     // Starts the window manager of this entry and waits (up to a minute) until ready() says it
@@ -56,8 +58,8 @@ public:
     [[nodiscard]] const std::string& AuthorityFile() const { return authorityFile; }
     // The session's private folder.
     [[nodiscard]] const std::string& Folder() const { return folder; }
-    // The end of each log in the folder (the server's, the window manager's ...) and the host's,
-    // for an error message.
+    // The end of each log in the folder (the server's, the window manager's ...) and the
+    // display's it is shown in, for an error message.
     [[nodiscard]] std::string Logs() const;
     // Whether the server and the window manager still run (or how they ended), for an error
     // message.
@@ -81,7 +83,7 @@ private:
     }
 
     const XServerRecipe* recipe = nullptr;
-    std::unique_ptr<CXServer> host;
+    std::unique_ptr<CDisplaySession> host; // the display the server is shown in
     CProcess server;
     std::unique_ptr<CProcess> windowManager = std::make_unique<CProcess>();
     int windowManagersStarted = 0; // each logs to a file of its own
