@@ -110,10 +110,12 @@ install_missing() {
 # with_apt_lock COMMAND...: the command, run while holding the scripts' own apt lock, which every
 # change to this system's packages, package lists, sources and architectures takes: the stages run
 # beside each other, and apt's lock timeout covers dpkg's lock only (an `apt-get update` that finds
-# the package lists locked fails at once). The lock is a file in /tmp, so a chroot, whose apt is
-# its own, has its own. It is opened read-only, as any user may open a file another user made, and
-# the command runs without its descriptor: a daemon that a package starts keeps no lock.
+# the package lists locked fails at once). A chroot, whose apt is its own, has its own lock. It is opened read-only, as any user may open a file another user made, and
+# the command runs without its descriptor: a daemon that a package starts keeps no lock. It is kept
+# where a system keeps its locks, /run/lock, open to every user as /tmp is (and a chroot's /run is
+# its own too); /tmp where a system has none.
 apt_lock=/tmp/mandelbrot-apt.lock
+[ ! -d /run/lock ] || [ ! -w /run/lock ] || apt_lock=/run/lock/mandelbrot-apt.lock
 with_apt_lock() {
     with_lock "$apt_lock" "waiting for another stage's apt-get to end" "$@"
 }
