@@ -105,10 +105,25 @@ bool CXServer::StartWindowManager(const WindowManager& entry, const std::functio
         ++windowManagersStarted == 1
             ? std::string(entry.name)
             : entry.name + std::string("-") + std::to_string(windowManagersStarted);
-    return CommandLine(entry, {{"display", displayName}, {"ready", readyFile}}, folder, argv,
-                       error) &&
-           StartClient(log, argv, entry.sessionBus, Environment(entry), *windowManager, started,
-                       std::chrono::seconds(60), error);
+    if (!CommandLine(entry, {{"display", displayName}, {"ready", readyFile}}, folder, argv,
+                     error)) {
+        return false;
+    }
+    if (!StartClient(log, argv, entry.sessionBus, Environment(entry), *windowManager, started,
+                     std::chrono::seconds(60), error)) {
+        // What it got to: whether it finished its start where it tells that, and where it still
+        // runs, what it and the processes it started wait in.
+        if (tellsReady) {
+            error += std::string("\n") + entry.name +
+                     (std::filesystem::exists(readyFile) ? " made its ready file"
+                                                         : " did not make its ready file");
+        }
+        if (windowManager->Running()) {
+            error += std::string("\n") + entry.name + " still runs:\n" + windowManager->Activity();
+        }
+        return false;
+    }
+    return true;
 }
 
 bool CXServer::ChangeWindowManager(const WindowManager& next, bool killFirst,

@@ -20,9 +20,18 @@ bool CXSession::Start(const WindowManager& windowManager, std::string& error)
         return x.windowManager.Runs(windowManager.announcesItself) &&
                (!windowManager.composites || x.windowManager.Composites());
     };
-    return server.Start(*windowManager.server, error) &&
-           x.Connect(server.DisplayName(), server.AuthorityFile(), error) &&
-           server.StartWindowManager(windowManager, hasWindowManager, error);
+    if (!server.Start(*windowManager.server, error) ||
+        !x.Connect(server.DisplayName(), server.AuthorityFile(), error)) {
+        return false;
+    }
+    if (!server.StartWindowManager(windowManager, hasWindowManager, error)) {
+        error += std::string("\nthe display ") +
+                 (x.windowManager.Runs(windowManager.announcesItself)
+                      ? "shows it running"
+                      : "does not show it running (it has not announced itself)");
+        return false;
+    }
+    return true;
 }
 
 bool CXSession::ChangeWindowManager(const WindowManager& next, bool killFirst, std::string& error)
