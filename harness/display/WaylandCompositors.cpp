@@ -155,8 +155,8 @@ std::vector<WindowManager> WaylandCompositors()
         // cage's; here that stands in for it and stays, and the program joins as a client:
         // cage maximizes every window without a parent alike, so the program's fixed 640 x 480
         // one sits at the output's top left, on black. No user closes it: it ends when the
-        // kiosk's service stops.
-        Wlroots("cage", {"cage", "--", "sleep", "infinity"}, {"cage"})
+        // kiosk's service stops. cage starts its Xwayland with it and ends where there is none.
+        Wlroots("cage", {"cage", "--", "sleep", "infinity"}, {"cage", "xwayland"})
             .FoundBy(FindBy::KioskCorner)
             .ClosedBy(CloseBy::ServiceStop),
     };
