@@ -54,8 +54,12 @@ std::vector<WindowManager> X11Desktops()
         // bspwm with its hotkey daemon, sxhkd, which its users run for its bindings, and their
         // configurations as bspwm's guide has a new user copy them from its examples. bspwm runs
         // its configuration, a script, once it has announced itself; the script tells when done.
+        // Its socket, which bspc (the script's commands) talks to, is the session's own, not one
+        // in /tmp named after the display's number; sxhkd runs its bindings with the user's
+        // shell, which a login sets.
         Entry("bspwm",
               {"sh", "-c",
+               "export BSPWM_SOCKET=\"$HOME/bspwm-socket\" SHELL=\"${SHELL:-/bin/sh}\" && "
                "mkdir -p ~/.config/bspwm ~/.config/sxhkd && "
                "cp /usr/share/doc/bspwm/examples/sxhkdrc ~/.config/sxhkd/ && "
                "cp /usr/share/doc/bspwm/examples/bspwmrc ~/.config/bspwm/ && "
