@@ -113,8 +113,9 @@ install_missing() {
 # the package lists locked fails at once). A chroot, whose apt is its own, has its own lock. It is opened read-only, as any user may open a file another user made, and
 # the command runs without its descriptor: a daemon that a package starts keeps no lock. It is kept
 # where a system keeps its locks, /run/lock, open to every user as /tmp is (and a chroot's /run is
-# its own too); /tmp where a system has none.
+# its own too), made where root runs on a /run without it (a fresh tmpfs); /tmp where neither.
 apt_lock=/tmp/mandelbrot-apt.lock
+[ -d /run/lock ] || [ "$(id -u)" -ne 0 ] || mkdir -p -m 1777 /run/lock 2>/dev/null || true
 [ ! -d /run/lock ] || [ ! -w /run/lock ] || apt_lock=/run/lock/mandelbrot-apt.lock
 with_apt_lock() {
     with_lock "$apt_lock" "waiting for another stage's apt-get to end" "$@"
