@@ -827,8 +827,9 @@ TEST_P(LostDisplay, EndsThePassWithItsLineAndStatusOne)
     CProcess program;
     ASSERT_TRUE(Launch(program, {}));
     ASSERT_TRUE(WindowAppears(program));
-    // Mid-pass: the first row is complete, the picture is not.
-    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), PictureAsShown(GetParam()), 639));
+    // Mid-pass: the first 64 pixels shown, the pass going on. (Every pixel drawn before the kill
+    // costs the row a present; the drawing itself is DrawsTheBeginningAndEndsOnAClose's.)
+    ASSERT_TRUE(DrawnUpTo(*session, program, GetParam(), PictureAsShown(GetParam()), 63));
     ASSERT_TRUE(session->KillServer());
     const auto status = program.Wait(std::chrono::seconds(30));
     ASSERT_TRUE(status.has_value()) << "the program did not end when its display went away";

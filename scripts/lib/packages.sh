@@ -308,12 +308,13 @@ check_deb_on_sdl_releases() {
 }
 
 # run_deb_on_sdl_release PROGRAM VERSION PREFIX SHIPPED: the package's program on the release's
-# rows (package_release_rows), with the release's libSDL2 found first: each row's result, and
-# where one failed, everything the rows printed (what they saw, the program's output, the
-# display's logs).
+# rows (package_release_rows), with the release's libSDL2 found first: the rows' drawing and close
+# (the rows' other tests are the sdl-releases stage's, with the program built against the release);
+# each row's result, and where one failed, everything the rows printed (what they saw, the
+# program's output, the display's logs).
 run_deb_on_sdl_release() {
     local filter log seen status=0
-    filter="$(printf '*/%s:' "${package_release_rows[@]}")"
+    filter="$(printf '*.DrawsTheBeginningAndEndsOnAClose/%s:' "${package_release_rows[@]}")"
     log="$root/build-test/installed-sdl-$2.log"
     seen="$(seen_folder "installed-sdl-$2")"
     echo "on SDL $2 ($4): $(LD_LIBRARY_PATH="$3/lib" ldd "$1" | awk '/libSDL2/ { print $3 }')"
