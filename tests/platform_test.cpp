@@ -298,6 +298,14 @@ void AddX11Desktops(std::vector<Platform>& rows, const std::string& prefix,
     }
 }
 
+// The row drawn with Mesa's softpipe instead of llvmpipe, where llvmpipe costs the emulated CPU
+// more (docs/platforms.md, "Emulated CPUs").
+Platform Softpipe(Platform row)
+{
+    row.env.emplace_back("GALLIUM_DRIVER", "softpipe");
+    return row;
+}
+
 void Append(std::vector<Platform>& rows, std::initializer_list<Platform> more)
 {
     rows.insert(rows.end(), more);
@@ -313,7 +321,7 @@ std::vector<Platform> AllPlatforms()
         // by pixel without a window, and its colours through SDL's read-back.)
         Emulated("Arm64", "qemu-aarch64", 160),
         Emulated("I386", "qemu-i386", 160),
-        Emulated("Armhf", "qemu-arm", 160),
+        Softpipe(Emulated("Armhf", "qemu-arm", 160)),
         Emulated("S390x", "qemu-s390x", 160, SwappedOnScreen),
         WaylandOnly("Wayland", "sway"),
         WaylandOnly("WaylandScale2", "sway-scale2"),
