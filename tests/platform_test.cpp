@@ -441,6 +441,15 @@ std::string WhatTheyDid(CProcess& program, CDisplaySession& session)
     return "stdout: " + program.Output() + "\nstderr: " + program.Errors() + "\n" + session.Logs();
 }
 
+// For a program still running where it should have ended: the screen, what the program and every
+// process started wait in, and what they printed and logged.
+std::string WhyItRuns(CProcess& program, CDisplaySession& session)
+{
+    return WhatTheDisplayShowed(session) + program.Activity() +
+           "the stacks of the processes started, before any ends:\n" + StacksOfDescendants() +
+           WhatTheyDid(program, session);
+}
+
 // Test names and failure messages show the platform by its name.
 void PrintTo(const Platform& platform, std::ostream* out)
 {
@@ -719,13 +728,9 @@ protected:
         if (session->WaitForWindow("Mandelbrot", GetParam().windowTimeout, &program)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure()
-               << "no window titled \"Mandelbrot\" within " << GetParam().windowTimeout.count()
-               << " s\n"
-               << WhatTheDisplayShowed(*session) << program.Activity()
-               << "the stacks of the processes started, before any "
-                  "ends:\n"
-               << StacksOfDescendants() << WhatTheyDid(program, *session);
+        return ::testing::AssertionFailure() << "no window titled \"Mandelbrot\" within "
+                                             << GetParam().windowTimeout.count() << " s\n"
+                                             << WhyItRuns(program, *session);
     }
 
     // The desktop entry the window must match, in the root folder the program runs in.
@@ -812,7 +817,8 @@ TEST_P(OtherPlatform, DrawsTheBeginningAndEndsOnAClose)
         session->RequestClose();
     }
     const auto status = program.Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
+                                    << WhyItRuns(program, *session);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.Output(), "");
 
@@ -892,7 +898,8 @@ TEST_P(DisplayChanges, KeepThePictureAndTheClose)
     ASSERT_TRUE(session->ReadPixels(shot));
     session->RequestClose();
     const auto status = program.Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
+                                    << WhyItRuns(program, *session);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.Output(), "");
     const DrawnPart part = CompareDrawnPart(shot, picture);
@@ -945,7 +952,8 @@ TEST_P(ConfigurationReload, KeepsThePictureAndTheClose)
             << WhatTheyDid(program, *session);
         session->RequestClose();
         const auto status = program.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+        ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
+                                        << WhyItRuns(program, *session);
         EXPECT_EQ(*status, 0);
         EXPECT_EQ(program.Output(), "");
     }
@@ -991,7 +999,8 @@ TEST_P(OutputRemoval, EndsTheProgramOnlyWhereTheCompositorTakesTheOutputAway)
         << "after the changes";
     session->RequestClose();
     const auto status = program.Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
+                                    << WhyItRuns(program, *session);
     EXPECT_EQ(*status, 0);
     std::printf("the compositor kept its outputs for its clients: SDL %s drew on and closed\n",
                 fault->release);
@@ -1094,7 +1103,8 @@ TEST_P(UnderAHand, KeepsThePictureExactAndTheClose)
     session->RequestClose();
     const auto status = program.Wait(std::chrono::seconds(30));
     closing.Stop();
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
+                                    << WhyItRuns(program, *session);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.Output(), "");
 }
@@ -1275,7 +1285,7 @@ TEST_P(DesktopLife, KeepsThePictureAndTheNewClose)
     session->RequestClose();
     const auto status = program.Wait(std::chrono::seconds(30));
     ASSERT_TRUE(status.has_value()) << "the program did not end after the close request\n"
-                                    << WhatTheyDid(program, *session);
+                                    << WhyItRuns(program, *session);
     EXPECT_EQ(*status, 0) << WhatTheyDid(program, *session);
     EXPECT_EQ(program.Output(), "");
 }
