@@ -46,6 +46,27 @@ TEST(Program, ActivityTellsWhereAChildWaits)
     EXPECT_EQ(child.Activity(), "not running");
 }
 
+// ... and the bytes waiting in its pipes and sockets: here 6 sent to it on descriptor 3, unread.
+TEST(Program, ActivityTellsTheBytesWaitingForAChild)
+{
+    CProcess child;
+    ASSERT_TRUE(child.Start({"bash", "-c", "exec 3< <(echo hello); exec sleep 30"}, {}));
+    ASSERT_TRUE(
+        WaitUntil([&] { return child.Activity().find("(sleep) state S") != std::string::npos; },
+                  std::chrono::seconds(10), &child, std::chrono::milliseconds(10)))
+        << child.Activity();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string activity = child.Activity();
+            const std::size_t at = activity.find("fd 3 pipe:[");
+            return at != std::string::npos &&
+                   activity.find("]: 6 bytes unread\n", at) == activity.find(']', at);
+        },
+        std::chrono::seconds(10), &child, std::chrono::milliseconds(10)))
+        << child.Activity();
+    child.Stop();
+}
+
 // ... and every process's stacks, each thread's, from the test's children down to theirs.
 TEST(Program, StacksTellWhereEachProcessWaits)
 {

@@ -5,8 +5,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +210,60 @@ bool CProcess::Kill()
     return Running() && Stop(SIGKILL) == 128 + SIGKILL;
 }
 
+namespace {
+
+// The bytes waiting in each socket and pipe of process pid, one line for every socket and for
+// every pipe that has any: those sent to it and not read yet, and for a socket, what it sent that
+// the other end has not taken (the kernel's count, which includes its own bookkeeping). (A client
+// that waits for its server's answer while the answer sits unread in another of its connections
+// shows here.) Read through a copy of each descriptor (pidfd_getfd), which needs the right to trace
+// the process; empty where that is refused.
+std::string BytesWaiting(pid_t pid)
+{
+    std::string text;
+#if defined(__NR_pidfd_open) && defined(__NR_pidfd_getfd)
+    const int process = static_cast<int>(syscall(__NR_pidfd_open, pid, 0));
+    if (process < 0) {
+        return text;
+    }
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", failed)) {
+        const std::string target = fs::read_symlink(entry.path(), failed).string();
+        const bool socket = target.rfind("socket:", 0) == 0;
+        if (failed || (!socket && target.rfind("pipe:", 0) != 0)) {
+            continue;
+        }
+        const int number = std::atoi(entry.path().filename().c_str());
+        const int copy = static_cast<int>(syscall(__NR_pidfd_getfd, process, number, 0));
+        if (copy < 0) {
+            continue;
+        }
+        int unread = 0;
+        int unsent = 0;
+        const bool read = ioctl(copy, FIONREAD, &unread) == 0;
+        const bool sent = socket && ioctl(copy, SIOCOUTQ, &unsent) == 0;
+        close(copy);
+        if (socket || (read && unread > 0)) {
+            text += "fd " + std::to_string(number) + " " + target + ": " +
+                    (read ? std::to_string(unread) : std::string("?")) + " bytes unread";
+            if (socket) {
+                text += ", " + (sent ? std::to_string(unsent) : std::string("?")) +
+                        " queued to the other end (the kernel's count)";
+            }
+            text += "\n";
+        }
+    }
+    close(process);
+#else
+    (void)pid;
+#endif
+    return text;
+}
+
+} // namespace
+
 std::string CProcess::Activity() const
 {
     if (pid <= 0 || status.has_value()) {
@@ -251,6 +308,7 @@ std::string CProcess::Activity() const
             text += "child " + described(entry.path(), stat);
         }
     }
+    text += BytesWaiting(pid);
     std::ifstream maps(proc / "maps");
     std::vector<std::string> libraries;
     for (std::string line; std::getline(maps, line);) {

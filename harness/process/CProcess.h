@@ -49,8 +49,9 @@ public:
     [[nodiscard]] const std::string& Output() const { return outText; }
     [[nodiscard]] const std::string& Errors() const { return errText; }
     // What a running child is doing, for the message of a test that waited for it in vain: each
-    // thread's state and the kernel function it waits in, those of the processes it started, and
-    // the shared libraries it has loaded.
+    // thread's state and the kernel function it waits in, those of the processes it started, the
+    // bytes waiting in its sockets and pipes (sent to it and not read, or queued to the other end),
+    // and the shared libraries it has loaded.
     [[nodiscard]] std::string Activity() const;
 
 private:
